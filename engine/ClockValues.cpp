@@ -1,0 +1,173 @@
+#include "engine/ClockValues.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+// Days from 0001-01-01 (proleptic Gregorian) to the given date, 0-based.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468; // days since 1970-01-01
+}
+
+constexpr std::int64_t DaysFrom1970To1899 = -25569; // 1899-12-30 relative to 1970-01-01
+
+struct CivilDate
+{
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+CivilDate civilFromDays(std::int64_t z)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+bool isBlank(char c)
+{
+    return c == ' ';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
+                                             static_cast<unsigned>(day))
+                               - DaysFrom1970To1899);
+}
+
+TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec)
+{
+    if (hour >= 24 || min >= 60 || sec >= 60 || msec >= 1000)
+        throw EConvertError(std::string(ConvertErrorText));
+    const std::int64_t ms = hour * 3'600'000LL + min * 60'000LL + sec * 1000LL + msec;
+    return static_cast<double>(ms) / static_cast<double>(MSecsPerDay);
+}
+
+TimeParts DecodeTime(TDateTime x)
+{
+    // Round to the millisecond, ties to even (the default floating-point rounding mode).
+    const double scaled = x * static_cast<double>(MSecsPerDay);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+        return {};
+    const auto t = static_cast<std::int64_t>(std::nearbyint(scaled));
+    const std::int64_t d = (t < 0 ? -t : t) % MSecsPerDay;
+    return {static_cast<std::uint16_t>(d / 3'600'000),
+            static_cast<std::uint16_t>((d / 60'000) % 60),
+            static_cast<std::uint16_t>((d % 60'000) / 1000),
+            static_cast<std::uint16_t>(d % 1000)};
+}
+
+TDateTime Now(const Clock &clock)
+{
+    const LocalTime lt = clock.localNow();
+    return EncodeDate(lt.year, lt.month, lt.day) + EncodeTime(lt.hour, lt.min, lt.sec, lt.msec);
+}
+
+TDateTime Date(const Clock &clock)
+{
+    const LocalTime lt = clock.localNow();
+    return EncodeDate(lt.year, lt.month, lt.day);
+}
+
+int DayOfWeek(TDateTime t)
+{
+    // 1899-12-30 was a Saturday.
+    const auto days = static_cast<std::int64_t>(std::floor(t));
+    return static_cast<int>(((days + 6) % 7 + 7) % 7);
+}
+
+int DayOfMonth(TDateTime t)
+{
+    const auto days = static_cast<std::int64_t>(std::floor(t));
+    return static_cast<int>(civilFromDays(days + DaysFrom1970To1899).day);
+}
+
+std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= text.size())
+        return def;
+
+    std::uint64_t value = 0;
+    if (hex) {
+        for (; i < text.size(); ++i) {
+            const int digit = hexValue(text[i]);
+            if (digit < 0)
+                return def;
+            value = value * 16 + static_cast<unsigned>(digit);
+            if (value > 0xFFFF'FFFFULL)
+                return def;
+        }
+        // A hexadecimal text is a 32-bit pattern; a sign in front negates that pattern.
+        const auto pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        return negative ? static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(pattern))
+                        : pattern;
+    }
+
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return def;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value > 2'147'483'648ULL)
+            return def;
+    }
+    if (negative)
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(value));
+    if (value > 2'147'483'647ULL)
+        return def;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string IntToStr(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string DayCaption(TDateTime t, const WeekdayNames &names)
+{
+    return std::to_string(DayOfMonth(t)) + " 日 (" + names[static_cast<std::size_t>(DayOfWeek(t))]
+           + ")";
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A moment: days since 1899-12-30 00:00 local time; the fraction is the time of day.
+using TDateTime = double;
+
+constexpr std::int64_t MSecsPerDay = 86'400'000;
+
+struct TimeParts
+{
+    std::uint16_t hour = 0;
+    std::uint16_t min = 0;
+    std::uint16_t sec = 0;
+    std::uint16_t msec = 0;
+
+    friend bool operator==(const TimeParts &, const TimeParts &) = default;
+};
+
+// A local date and time as the clock reports it.
+struct LocalTime
+{
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    std::uint16_t hour = 0;
+    std::uint16_t min = 0;
+    std::uint16_t sec = 0;
+    std::uint16_t msec = 0;
+};
+
+// The conversion error; what() is the UTF-8 message shown to the user.
+class EConvertError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::string_view ConvertErrorText = "時刻に変換できない値が渡されました";
+
+// The local clock, read to the millisecond.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual LocalTime localNow() const = 0;
+};
+
+// Weekday abbreviations, Sunday first, in UTF-8.
+using WeekdayNames = std::array<std::string, 7>;
+
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec);
+TimeParts DecodeTime(TDateTime x);
+
+TDateTime Now(const Clock &clock);
+TDateTime Date(const Clock &clock);
+
+// Day of the week of a moment, 0 = Sunday.
+int DayOfWeek(TDateTime t);
+// Day of the month of a moment.
+int DayOfMonth(TDateTime t);
+
+// The integer conversion of number texts: decimal or "$"/"x"/"0x" hexadecimal, else the default.
+std::int32_t StrToIntDef(std::string_view text, std::int32_t def);
+// Decimal without leading zeros.
+std::string IntToStr(std::int64_t value);
+// "11 日 (水)".
+std::string DayCaption(TDateTime t, const WeekdayNames &names);
