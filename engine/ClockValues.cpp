@@ -58,9 +58,9 @@ int hexValue(char c)
 
 TDateTime EncodeDate(int year, int month, int day)
 {
-    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day))
-                               - DaysFrom1970To1899);
+    return static_cast<double>(
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))
+        - DaysFrom1970To1899);
 }
 
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec)
@@ -83,6 +83,21 @@ TimeParts DecodeTime(TDateTime x)
             static_cast<std::uint16_t>((d / 60'000) % 60),
             static_cast<std::uint16_t>((d % 60'000) / 1000),
             static_cast<std::uint16_t>(d % 1000)};
+}
+
+LocalTime LocalTimeFromMSecs(std::int64_t msecs)
+{
+    const std::int64_t days
+        = msecs >= 0 ? msecs / MSecsPerDay : -((-msecs + MSecsPerDay - 1) / MSecsPerDay);
+    const std::int64_t ms = msecs - days * MSecsPerDay;
+    const CivilDate date = civilFromDays(days + DaysFrom1970To1899);
+    return {static_cast<int>(date.year),
+            static_cast<int>(date.month),
+            static_cast<int>(date.day),
+            static_cast<std::uint16_t>(ms / 3'600'000),
+            static_cast<std::uint16_t>(ms / 60'000 % 60),
+            static_cast<std::uint16_t>(ms / 1000 % 60),
+            static_cast<std::uint16_t>(ms % 1000)};
 }
 
 TDateTime Now(const Clock &clock)
@@ -124,7 +139,8 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0'
+               && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }

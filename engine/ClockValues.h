@@ -57,6 +57,9 @@ TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec);
 TimeParts DecodeTime(TDateTime x);
 
+// The local date and time of a count of milliseconds since 1899-12-30 00:00.
+LocalTime LocalTimeFromMSecs(std::int64_t msecs);
+
 TDateTime Now(const Clock &clock);
 TDateTime Date(const Clock &clock);
 

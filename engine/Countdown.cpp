@@ -1,0 +1,199 @@
+#include "engine/Countdown.h"
+
+#include "engine/XQView.h"
+
+#include <cmath>
+
+Countdown::Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays)
+    : m_view(view)
+    , m_clock(clock)
+    , m_weekdays(std::move(weekdays))
+{}
+
+void Countdown::decode(TDateTime x)
+{
+    const TimeParts parts = DecodeTime(x);
+    Hour = parts.hour;
+    Min = parts.min;
+    Sec = parts.sec;
+    MSec = parts.msec;
+}
+
+void Countdown::DateCaption()
+{
+    m_view.setCaption(DayCaption(Now(m_clock), m_weekdays));
+    NextDate = Date(m_clock) + 1;
+}
+
+void Countdown::XTimerTimer()
+{
+    NowT = Now(m_clock);
+    if (NowT >= NextDate)
+        DateCaption();
+    decode(NowT);
+    m_view.setDigits(DigitId::THH, IntToStr(Hour));
+    m_view.setDigits(DigitId::TMM, IntToStr(Min));
+    m_view.setDigits(DigitId::TSS, IntToStr(Sec));
+
+    switch (TimerST) {
+    case TTimerST::stIni:
+        break;
+    case TTimerST::stCount:
+        if (NowT >= EndT) {
+            TimerST = TTimerST::stAlarmBegin;
+            m_view.setPosition(UpDownId::UBH, 0);
+            m_view.setPosition(UpDownId::UBM, 0);
+            m_view.setPosition(UpDownId::UBS, 0);
+            m_view.AlarmBegin();
+        } else {
+            decode(DecT - NowT);
+            m_view.setPosition(UpDownId::UBH, Hour);
+            m_view.setPosition(UpDownId::UBM, Min);
+            m_view.setPosition(UpDownId::UBS, Sec);
+        }
+        break;
+    case TTimerST::stAlarmBegin:
+        TimerST = TTimerST::stAlarmEnd;
+        m_view.AlarmEnd();
+        break;
+    case TTimerST::stAlarmEnd:
+        TimerST = TTimerST::stIni;
+        break;
+    }
+}
+
+void Countdown::startJikoku()
+{
+    EndT = Date(m_clock) + EncodeTime(AHS, AMS, ASS, 0);
+    if (!(EndT >= NowT))
+        EndT = EndT + 1;
+    DecT = EndT + EncodeTime(0, 0, 0, 999);
+    decode(EndT - NowT);
+    m_view.setPosition(UpDownId::UBH, Hour);
+    m_view.setPosition(UpDownId::UBM, Min);
+    m_view.setPosition(UpDownId::UBS, Sec);
+}
+
+void Countdown::startJikan()
+{
+    EndT = EncodeTime(BHS, BMS, BSS, 0) + NowT;
+    decode(EndT);
+    m_view.setPosition(UpDownId::UAH, Hour);
+    m_view.setPosition(UpDownId::UAM, Min);
+    m_view.setPosition(UpDownId::UAS, Sec);
+    // The end rounded to the millisecond, cut down to its second, plus 999 ms. Taken from the
+    // whole millisecond count so that an end at midnight keeps its own date.
+    const auto endMs
+        = static_cast<std::int64_t>(std::nearbyint(EndT * static_cast<double>(MSecsPerDay)));
+    const std::int64_t secondMs = endMs - ((endMs % 1000) + 1000) % 1000;
+    DecT = static_cast<double>(secondMs + 999) / static_cast<double>(MSecsPerDay);
+    m_view.setEnabled(ControlId::BtnQ, true);
+}
+
+void Countdown::BtnStartClick()
+{
+    std::uint16_t h = 0;
+    std::uint16_t m = 0;
+    std::uint16_t s = 0;
+    if (m_view.jikokuChecked()) {
+        if (!CheckNumber(m_view.editText(EditId::EdAH), 23, h)
+            || !CheckNumber(m_view.editText(EditId::EdAM), 59, m)
+            || !CheckNumber(m_view.editText(EditId::EdAS), 59, s))
+            return;
+        AHS = h;
+        AMS = m;
+        ASS = s;
+        startJikoku();
+    } else {
+        if (!CheckNumber(m_view.editText(EditId::EdBH), 23, h)
+            || !CheckNumber(m_view.editText(EditId::EdBM), 59, m)
+            || !CheckNumber(m_view.editText(EditId::EdBS), 59, s))
+            return;
+        if (h == 0 && m == 0 && s == 0) {
+            ShowInputError();
+            return;
+        }
+        BHS = h;
+        BMS = m;
+        BSS = s;
+        startJikan();
+    }
+    TimerST = TTimerST::stCount;
+    m_view.setEnabled(ControlId::RBjikoku, false);
+    m_view.EnablePanel(PanelId::PnlJikoku, false);
+    m_view.setEnabled(ControlId::RBjikan, false);
+    m_view.EnablePanel(PanelId::PnlJikan, false);
+    m_view.setEnabled(ControlId::BtnStart, false);
+    m_view.setFocus(ControlId::BtnR);
+}
+
+void Countdown::BtnQClick()
+{
+    TimerST = TTimerST::stIni;
+    m_view.showInfoBox(std::string(StopNoticeText),
+                       m_view.windowLeft() - 30,
+                       m_view.windowTop() + m_view.pnlBottomTop());
+    const StoredTimes first = *this;
+    BtnStartClick();
+    BHS = first.BHS;
+    BMS = first.BMS;
+    BSS = first.BSS;
+}
+
+void Countdown::BtnRClick()
+{
+    m_view.setEnabled(ControlId::RBjikan, true);
+    m_view.setEnabled(ControlId::RBjikoku, true);
+    RBjikokuClick();
+    ResetTimer();
+    m_view.setEnabled(ControlId::BtnStart, true);
+    m_view.setFocus(ControlId::BtnStart);
+}
+
+void Countdown::ResetTimer()
+{
+    XTimerTimer();
+    if (m_view.jikokuChecked()) {
+        m_view.setPosition(UpDownId::UAH, AHS);
+        m_view.setPosition(UpDownId::UAM, AMS);
+        m_view.setPosition(UpDownId::UAS, ASS);
+        TDateTime target = Date(m_clock) + EncodeTime(AHS, AMS, ASS, 0);
+        if (!(target >= NowT))
+            target = target + 1;
+        decode(target - NowT);
+        m_view.setPosition(UpDownId::UBH, Hour);
+        m_view.setPosition(UpDownId::UBM, Min);
+        m_view.setPosition(UpDownId::UBS, Sec);
+    } else {
+        m_view.setPosition(UpDownId::UBH, BHS);
+        m_view.setPosition(UpDownId::UBM, BMS);
+        m_view.setPosition(UpDownId::UBS, BSS);
+        decode(EncodeTime(BHS, BMS, BSS, 0) + NowT);
+        m_view.setPosition(UpDownId::UAH, Hour);
+        m_view.setPosition(UpDownId::UAM, Min);
+        m_view.setPosition(UpDownId::UAS, Sec);
+    }
+    TimerST = TTimerST::stIni;
+    m_view.setEnabled(ControlId::BtnQ, false);
+}
+
+void Countdown::RBjikokuClick()
+{
+    const bool c = m_view.jikokuChecked();
+    m_view.EnablePanel(PanelId::PnlJikoku, c);
+    m_view.EnablePanel(PanelId::PnlJikan, !c);
+}
+
+bool Countdown::CheckNumber(std::string_view text, std::uint16_t maximum, std::uint16_t &value)
+{
+    value = static_cast<std::uint16_t>(StrToIntDef(text, 100));
+    if (value <= maximum)
+        return true;
+    ShowInputError();
+    return false;
+}
+
+void Countdown::ShowInputError()
+{
+    m_view.showErrorBox(std::string(InputErrorText), m_view.windowLeft(), m_view.windowTop() + 50);
+}

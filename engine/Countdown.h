@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/ClockValues.h"
+#include "engine/StoredTimes.h"
+
+#include <cstdint>
+#include <string_view>
+
+class XQView;
+
+enum class TTimerST : std::uint8_t { stIni, stCount, stAlarmBegin, stAlarmEnd };
+
+inline constexpr std::string_view InputErrorText = "入力した数字が間違っています。";
+inline constexpr std::string_view StopNoticeText = "カウントダウンを停止しました。ＯＫとすると、\r"
+                                                   "\n停止時の残り時間でカウントダウンを始めます。";
+
+// The four-state countdown machine of the main window, advanced by a tick about once a second.
+// Every box it opens runs a nested event loop in which the tick runs again, so each operation
+// puts TimerST into a harmless state before it opens one.
+class Countdown final : public StoredTimes
+{
+public:
+    Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays);
+
+    void DateCaption();
+    void XTimerTimer();
+    void BtnStartClick();
+    void BtnQClick();
+    void BtnRClick();
+    void ResetTimer();
+    void RBjikokuClick();
+    bool CheckNumber(std::string_view text, std::uint16_t maximum, std::uint16_t &value);
+    void ShowInputError();
+
+    TTimerST TimerST = TTimerST::stIni;
+    TDateTime NowT = 0;
+    TDateTime EndT = 0;
+    TDateTime DecT = 0;
+    TDateTime NextDate = 0;
+    std::uint16_t Hour = 0;
+    std::uint16_t Min = 0;
+    std::uint16_t Sec = 0;
+    std::uint16_t MSec = 0;
+
+private:
+    void decode(TDateTime x);
+    void startJikoku();
+    void startJikan();
+
+    XQView &m_view;
+    const Clock &m_clock;
+    WeekdayNames m_weekdays;
+};

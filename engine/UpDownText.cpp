@@ -1,0 +1,10 @@
+#include "engine/UpDownText.h"
+
+#include "engine/ClockValues.h"
+
+std::string UpDownText(std::string_view current, std::uint16_t position)
+{
+    if (StrToIntDef(current, -1) == position)
+        return std::string(current);
+    return IntToStr(position);
+}

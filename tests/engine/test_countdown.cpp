@@ -1,0 +1,475 @@
+#include "FakeClock.h"
+#include "FakeView.h"
+#include "engine/Countdown.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const WeekdayNames Days{"日", "月", "火", "水", "木", "金", "土"};
+
+// The engine, its fake window and a stopped clock at 2026-12-15 (a Tuesday) 12:00:00.400.
+struct Rig
+{
+    FakeClock clock;
+    FakeView view;
+    Countdown engine{view, clock, Days};
+
+    Rig()
+    {
+        clock.set(2026, 12, 15, 12, 0, 0, 400);
+        engine.DateCaption();
+        engine.ResetTimer();
+    }
+    void tick(std::int64_t afterMs = 1000)
+    {
+        clock.advance(afterMs);
+        engine.XTimerTimer();
+    }
+    void setJikan(const char *h, const char *m, const char *s)
+    {
+        view.setEdit(EditId::EdBH, h);
+        view.setEdit(EditId::EdBM, m);
+        view.setEdit(EditId::EdBS, s);
+    }
+    void setJikoku(const char *h, const char *m, const char *s)
+    {
+        view.jikoku = true;
+        view.setEdit(EditId::EdAH, h);
+        view.setEdit(EditId::EdAM, m);
+        view.setEdit(EditId::EdAS, s);
+    }
+    // DecT must be EndT rounded to the millisecond, cut to its second, plus 999 ms.
+    bool anchorHolds() const
+    {
+        const auto end = static_cast<std::int64_t>(std::nearbyint(engine.EndT * 86'400'000.0));
+        const auto dec = static_cast<std::int64_t>(std::nearbyint(engine.DecT * 86'400'000.0));
+        return dec == end - end % 1000 + 999;
+    }
+};
+
+bool locked(const FakeView &v)
+{
+    return !v.isEnabled(ControlId::RBjikoku) && !v.isEnabled(ControlId::RBjikan)
+           && !v.panel(PanelId::PnlJikoku) && !v.panel(PanelId::PnlJikan)
+           && !v.isEnabled(ControlId::BtnStart);
+}
+
+} // namespace
+
+class TestCountdown final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startupShowsClockAndPreview();
+    void jikanCountsDownToTheAlarm();
+    void jikokuTargets_data();
+    void jikokuTargets();
+    void jikanThroughMidnight();
+    void rejectedInput_data();
+    void rejectedInput();
+    void longestJikanIsAccepted();
+    void pauseAndResumeKeepsTheStoredDuration();
+    void stopInTheAlarmSecondSuppressesTheAlarm();
+    void redoInTheAlarmSecondRunsTheAlarmAtOnce();
+    void nestedTicksInsideTheAlarmDialog();
+    void captionFollowsTheDate();
+    void resetTimerPreview_data();
+    void resetTimerPreview();
+    void outOfRangeStoredTimeRaises();
+    void modeSelection();
+};
+
+void TestCountdown::startupShowsClockAndPreview()
+{
+    Rig rig;
+    QCOMPARE(rig.view.caption, "15 日 (火)");
+    QCOMPARE(rig.view.clock(), "12:0:0");
+    // Jikan mode with the default 0:03:00: the Jikoku fields preview the resulting clock time.
+    QCOMPARE(rig.view.jikan(), "0:3:0");
+    QCOMPARE(rig.view.jikokuText(), "12:3:0");
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(!rig.view.isEnabled(ControlId::BtnQ));
+}
+
+void TestCountdown::jikanCountsDownToTheAlarm()
+{
+    Rig rig;
+    rig.setJikan("0", "0", "3");
+    rig.engine.BtnStartClick();
+
+    QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+    QVERIFY(locked(rig.view));
+    QVERIFY(rig.view.isEnabled(ControlId::BtnQ));
+    QCOMPARE(rig.view.focused, static_cast<int>(ControlId::BtnR));
+    QCOMPARE(rig.view.jikokuText(), "12:0:3");
+    QVERIFY(rig.anchorHolds());
+    QCOMPARE((std::array<int, 3>{rig.engine.BHS, rig.engine.BMS, rig.engine.BSS}),
+             (std::array<int, 3>{0, 0, 3}));
+
+    // The display rounds up: it shows 2 while between 1 and 2 seconds remain, 1 in the last.
+    rig.tick();
+    QCOMPARE(rig.view.jikan(), "0:0:2");
+    rig.tick();
+    QCOMPARE(rig.view.jikan(), "0:0:1");
+    QCOMPARE(rig.view.alarmBegins, 0);
+
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+    QCOMPARE(rig.view.log.front(), "AlarmBegin 0:0:0"); // zeros shown before the hook runs
+    QCOMPARE(rig.view.alarmEnds, 0);
+
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmEnd);
+    QCOMPARE(rig.view.alarmEnds, 1);
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QCOMPARE(rig.view.clock(), "12:0:5");
+}
+
+void TestCountdown::jikokuTargets_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("jikanAtStart");
+    QTest::addColumn<qint64>("msToAlarm");
+
+    QTest::newRow("later today") << "12:00:00.400"
+                                 << "13:30:00"
+                                 << "1:29:59" << qint64(5'399'600);
+    QTest::newRow("the current second is already past") << "12:00:00.400"
+                                                        << "12:00:00"
+                                                        << "23:59:59" << qint64(86'399'600);
+    QTest::newRow("the current second on the dot is today") << "12:00:00.000"
+                                                            << "12:00:00"
+                                                            << "0:0:0" << qint64(0);
+    QTest::newRow("midnight from half a second before") << "23:59:59.500"
+                                                        << "00:00:00"
+                                                        << "0:0:0" << qint64(500);
+    QTest::newRow("earlier clock time is tomorrow") << "12:00:00.400"
+                                                    << "09:00:00"
+                                                    << "20:59:59" << qint64(75'599'600);
+}
+
+void TestCountdown::jikokuTargets()
+{
+    QFETCH(QString, jikanAtStart);
+    QFETCH(QString, now);
+    QFETCH(QString, target);
+    const QTime n = QTime::fromString(now, "hh:mm:ss.zzz");
+    const QTime t = QTime::fromString(target, "hh:mm:ss");
+
+    Rig rig;
+    rig.clock.set(2026, 12, 15, n.hour(), n.minute(), n.second(), n.msec());
+    rig.engine.XTimerTimer();
+    rig.setJikoku(QByteArray::number(t.hour()).constData(),
+                  QByteArray::number(t.minute()).constData(),
+                  QByteArray::number(t.second()).constData());
+    rig.engine.BtnStartClick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+    QCOMPARE(QString::fromStdString(rig.view.jikan()), jikanAtStart);
+    QVERIFY(!rig.view.isEnabled(ControlId::BtnQ)); // Stop is for Jikan countdowns only
+    QCOMPARE((std::array<int, 3>{rig.engine.AHS, rig.engine.AMS, rig.engine.ASS}),
+             (std::array<int, 3>{t.hour(), t.minute(), t.second()}));
+
+    // One millisecond before the alarm moment the countdown goes on; at the moment it begins.
+    QFETCH(qint64, msToAlarm);
+    if (msToAlarm > 0) {
+        rig.tick(msToAlarm - 1);
+        QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+        rig.tick(1);
+    } else {
+        rig.tick(0);
+    }
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+    QCOMPARE(rig.view.alarmBegins, 1);
+}
+
+void TestCountdown::jikanThroughMidnight()
+{
+    Rig rig;
+    rig.clock.set(2026, 12, 15, 23, 50, 0, 0);
+    rig.engine.XTimerTimer();
+    rig.setJikan("0", "20", "0");
+    rig.engine.BtnStartClick();
+    QCOMPARE(rig.view.jikokuText(), "0:10:0");
+    QVERIFY(rig.anchorHolds());
+
+    rig.tick(1);
+    QCOMPARE(rig.view.jikan(), "0:20:0");
+    rig.tick(10 * 60'000 - 1); // midnight
+    QCOMPARE(rig.view.jikan(), "0:10:0");
+    QCOMPARE(rig.view.caption, "16 日 (水)");
+    rig.tick(10 * 60'000 - 1000);
+    QCOMPARE(rig.view.jikan(), "0:0:1");
+    QCOMPARE(rig.view.clock(), "0:9:59");
+    rig.tick(1000);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+    QCOMPARE(rig.view.clock(), "0:10:0");
+}
+
+void TestCountdown::rejectedInput_data()
+{
+    QTest::addColumn<bool>("jikoku");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("jikoku hour 24") << true << QStringList{"24", "0", "0"};
+    QTest::newRow("jikoku minute 60") << true << QStringList{"1", "60", "0"};
+    QTest::newRow("jikoku empty second") << true << QStringList{"1", "0", ""};
+    QTest::newRow("jikoku two bad fields give one box") << true << QStringList{"99", "99", "0"};
+    QTest::newRow("jikan hour 24") << false << QStringList{"24", "0", "0"};
+    QTest::newRow("jikan minus one") << false << QStringList{"0", "-1", "0"};
+    QTest::newRow("jikan trailing blank") << false << QStringList{"0", "1 ", "0"};
+    QTest::newRow("jikan zero duration") << false << QStringList{"0", "00", "0"};
+}
+
+void TestCountdown::rejectedInput()
+{
+    QFETCH(bool, jikoku);
+    QFETCH(QStringList, fields);
+    Rig rig;
+    const StoredTimes before = rig.engine;
+    const auto editsBefore = rig.view.edits;
+    int ticksInBox = 0;
+    rig.view.insideBox = [&] {
+        rig.tick();
+        ++ticksInBox;
+    };
+    if (jikoku)
+        rig.setJikoku(qPrintable(fields[0]), qPrintable(fields[1]), qPrintable(fields[2]));
+    else
+        rig.setJikan(qPrintable(fields[0]), qPrintable(fields[1]), qPrintable(fields[2]));
+    const auto typed = rig.view.edits;
+
+    rig.engine.BtnStartClick();
+
+    QCOMPARE(rig.view.boxes.size(), 1u);
+    const FakeView::Box &box = rig.view.boxes.front();
+    QVERIFY(box.error);
+    QCOMPARE(QString::fromStdString(box.text), QStringLiteral("入力した数字が間違っています。"));
+    QCOMPARE(box.x, FakeView::Left);
+    QCOMPARE(box.y, FakeView::Top + 50);
+    QCOMPARE(ticksInBox, 1);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(rig.view.isEnabled(ControlId::BtnStart));
+    QCOMPARE(rig.view.edits, typed);
+    QCOMPARE(rig.engine.AHS, before.AHS);
+    QCOMPARE(rig.engine.BMS, before.BMS);
+    Q_UNUSED(editsBefore);
+}
+
+void TestCountdown::longestJikanIsAccepted()
+{
+    Rig rig;
+    rig.setJikan("23", "59", "59");
+    rig.engine.BtnStartClick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+    rig.tick();
+    QCOMPARE(rig.view.jikan(), "23:59:58");
+    QVERIFY(rig.view.boxes.empty());
+}
+
+void TestCountdown::pauseAndResumeKeepsTheStoredDuration()
+{
+    Rig rig;
+    rig.setJikan("0", "10", "0");
+    rig.engine.BtnStartClick();
+    rig.tick(4 * 60'000 + 30'000); // 5:30 to go
+    QCOMPARE(rig.view.jikan(), "0:5:30");
+
+    std::string shownInsideBox;
+    rig.view.insideBox = [&] {
+        QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+        for (int i = 0; i < 60; ++i)
+            rig.tick(); // a minute passes with the notice open; the fields stay frozen
+        shownInsideBox = rig.view.jikan();
+    };
+    rig.engine.BtnQClick();
+
+    QCOMPARE(rig.view.boxes.size(), 1u);
+    const FakeView::Box &box = rig.view.boxes.front();
+    QVERIFY(!box.error);
+    QCOMPARE(QString::fromStdString(box.text),
+             QStringLiteral("カウントダウンを停止しました。ＯＫとすると、\r\n停止時の残り時間でカウ"
+                            "ントダウンを始めます。"));
+    QCOMPARE(box.x, FakeView::Left - 30);
+    QCOMPARE(box.y, FakeView::Top + FakeView::BottomTop);
+    QCOMPARE(shownInsideBox, "0:5:30");
+
+    QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+    QVERIFY(locked(rig.view));
+    QVERIFY(rig.anchorHolds());
+    rig.tick();
+    QCOMPARE(rig.view.jikan(), "0:5:29");
+    // The stored duration is the one first started, not the remaining time.
+    QCOMPARE((std::array<int, 3>{rig.engine.BHS, rig.engine.BMS, rig.engine.BSS}),
+             (std::array<int, 3>{0, 10, 0}));
+
+    rig.tick(5 * 60'000 + 29'000);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+    rig.engine.BtnRClick();
+    QCOMPARE(rig.view.jikan(), "0:10:0");
+}
+
+void TestCountdown::stopInTheAlarmSecondSuppressesTheAlarm()
+{
+    Rig rig;
+    rig.setJikan("0", "0", "2");
+    rig.engine.BtnStartClick();
+    rig.tick();
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+
+    rig.engine.BtnQClick();
+    QCOMPARE(rig.view.boxes.size(), 2u); // the notice, then the rejected 0 0 0
+    QVERIFY(!rig.view.boxes[0].error);
+    QVERIFY(rig.view.boxes[1].error);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(locked(rig.view));
+    QVERIFY(rig.view.isEnabled(ControlId::BtnQ));
+
+    rig.tick();
+    rig.tick();
+    QCOMPARE(rig.view.alarmEnds, 0);
+
+    rig.engine.BtnRClick();
+    QVERIFY(rig.view.isEnabled(ControlId::BtnStart));
+    QVERIFY(rig.view.panel(PanelId::PnlJikan));
+    QVERIFY(!rig.view.isEnabled(ControlId::BtnQ));
+}
+
+void TestCountdown::redoInTheAlarmSecondRunsTheAlarmAtOnce()
+{
+    Rig rig;
+    rig.setJikan("0", "0", "1");
+    rig.engine.BtnStartClick();
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+
+    TTimerST insideDialog = TTimerST::stIni;
+    rig.view.insideAlarmEnd = [&] {
+        insideDialog = rig.engine.TimerST;
+    };
+    rig.engine.BtnRClick();
+
+    QCOMPARE(rig.view.alarmEnds, 1);
+    QCOMPARE(insideDialog, TTimerST::stAlarmEnd);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(rig.view.isEnabled(ControlId::BtnStart));
+    QCOMPARE(rig.view.focused, static_cast<int>(ControlId::BtnStart));
+    QCOMPARE(rig.view.jikan(), "0:0:1");
+}
+
+void TestCountdown::nestedTicksInsideTheAlarmDialog()
+{
+    Rig rig;
+    rig.setJikan("0", "0", "1");
+    rig.engine.BtnStartClick();
+    std::vector<TTimerST> states;
+    rig.view.insideAlarmEnd = [&] {
+        for (int i = 0; i < 3; ++i) {
+            rig.tick();
+            states.push_back(rig.engine.TimerST);
+        }
+        QCOMPARE(rig.view.jikan(), "0:0:0"); // the zeros stay while the dialog is open
+        rig.engine.BtnRClick();              // what the dialog's OK leads to
+    };
+    rig.tick();
+    rig.tick();
+
+    QCOMPARE(rig.view.alarmEnds, 1);
+    QCOMPARE(states, (std::vector<TTimerST>{TTimerST::stIni, TTimerST::stIni, TTimerST::stIni}));
+    QCOMPARE(rig.view.clock(), "12:0:5");
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QCOMPARE(rig.view.jikan(), "0:0:1");
+}
+
+void TestCountdown::captionFollowsTheDate()
+{
+    Rig rig;
+    rig.clock.set(2026, 12, 15, 23, 59, 59, 900);
+    rig.engine.XTimerTimer();
+    QCOMPARE(rig.view.caption, "15 日 (火)");
+    rig.tick(100);
+    QCOMPARE(rig.view.caption, "16 日 (水)");
+    QCOMPARE(rig.engine.NextDate, EncodeDate(2026, 12, 17));
+
+    // After a sleep of several days the caption shows the current day at once.
+    rig.clock.set(2026, 12, 20, 8, 0, 0);
+    rig.engine.XTimerTimer();
+    QCOMPARE(rig.view.caption, "20 日 (日)");
+    QCOMPARE(rig.engine.NextDate, EncodeDate(2026, 12, 21));
+}
+
+void TestCountdown::resetTimerPreview_data()
+{
+    QTest::addColumn<bool>("jikoku");
+    QTest::addColumn<QString>("jikoku_fields");
+    QTest::addColumn<QString>("jikan_fields");
+
+    // The clock reads 12:00:00.400; stored Jikoku 9:00:00 and Jikan 1:02:03.
+    QTest::newRow("jikoku past today previews tomorrow") << true << "9:0:0"
+                                                         << "20:59:59";
+    QTest::newRow("jikan previews the end clock time") << false << "13:2:3"
+                                                       << "1:2:3";
+}
+
+void TestCountdown::resetTimerPreview()
+{
+    QFETCH(QString, jikoku_fields);
+    QFETCH(QString, jikan_fields);
+    QFETCH(bool, jikoku);
+    Rig rig;
+    rig.engine.AHS = 9;
+    rig.engine.AMS = 0;
+    rig.engine.ASS = 0;
+    rig.engine.BHS = 1;
+    rig.engine.BMS = 2;
+    rig.engine.BSS = 3;
+    rig.view.jikoku = jikoku;
+    rig.engine.TimerST = TTimerST::stCount;
+    rig.view.enabled[static_cast<std::size_t>(ControlId::BtnQ)] = true;
+    rig.engine.EndT = rig.engine.NowT + 10; // far away: the reset's own tick must not alarm
+
+    rig.engine.ResetTimer();
+    QCOMPARE(QString::fromStdString(rig.view.jikokuText()), jikoku_fields);
+    QCOMPARE(QString::fromStdString(rig.view.jikan()), jikan_fields);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(!rig.view.isEnabled(ControlId::BtnQ));
+}
+
+void TestCountdown::outOfRangeStoredTimeRaises()
+{
+    Rig rig;
+    rig.engine.AHS = 25;
+    rig.view.jikoku = false;
+    rig.engine.ResetTimer(); // the other mode's values cause nothing
+
+    rig.view.jikoku = true;
+    try {
+        rig.engine.ResetTimer();
+        QFAIL("no conversion error");
+    } catch (const EConvertError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("時刻に変換できない値が渡されました"));
+    }
+}
+
+void TestCountdown::modeSelection()
+{
+    Rig rig;
+    rig.view.jikoku = true;
+    rig.engine.RBjikokuClick();
+    QVERIFY(rig.view.panel(PanelId::PnlJikoku));
+    QVERIFY(!rig.view.panel(PanelId::PnlJikan));
+    rig.view.jikoku = false;
+    rig.engine.RBjikokuClick();
+    QVERIFY(!rig.view.panel(PanelId::PnlJikoku));
+    QVERIFY(rig.view.panel(PanelId::PnlJikan));
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+}
+
+QTEST_GUILESS_MAIN(TestCountdown)
+#include "test_countdown.moc"
