@@ -1,0 +1,324 @@
+#include "CodePageDecoder.h"
+
+#include <QSysInfo>
+
+#include <cstring>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+constexpr char16_t replacementChar = 0xFFFD;
+
+// iconv names of the code pages we decode; every one of them keeps ASCII bytes as ASCII, which the
+// RTF reader relies on when it passes plain ASCII through without decoding.
+const char *iconvName(int codePage)
+{
+    switch (codePage) {
+    case 437:
+        return "CP437";
+    case 850:
+        return "CP850";
+    case 852:
+        return "CP852";
+    case 866:
+        return "CP866";
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    case 1361:
+        return "JOHAB";
+    case 10000:
+        return "MACINTOSH";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 28591:
+        return "ISO-8859-1";
+    case 28592:
+        return "ISO-8859-2";
+    case 28593:
+        return "ISO-8859-3";
+    case 28594:
+        return "ISO-8859-4";
+    case 28595:
+        return "ISO-8859-5";
+    case 28596:
+        return "ISO-8859-6";
+    case 28597:
+        return "ISO-8859-7";
+    case 28598:
+        return "ISO-8859-8";
+    case 28599:
+        return "ISO-8859-9";
+    case 28603:
+        return "ISO-8859-13";
+    case 28605:
+        return "ISO-8859-15";
+    case 51932:
+        return "EUC-JP";
+    case 51949:
+        return "EUC-KR";
+    case 54936:
+        return "GB18030";
+    case 65001:
+        return "UTF-8";
+    default:
+        return nullptr;
+    }
+}
+
+// Windows-1252 maps the five bytes it leaves undefined to the C1 controls of the same value.
+constexpr char16_t windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CodePageDecoder::~CodePageDecoder()
+{
+    for (const auto &[codePage, handle] : m_converters) {
+        if (handle)
+            iconv_close(static_cast<iconv_t>(handle));
+    }
+}
+
+QString CodePageDecoder::decode(int codePage, QByteArrayView bytes)
+{
+    QString out;
+    decodeAppend(codePage, bytes, out);
+    return out;
+}
+
+void CodePageDecoder::decodeAppend(int codePage, QByteArrayView bytes, QString &out)
+{
+    if (bytes.isEmpty())
+        return;
+    if (isAscii(bytes)) {
+        out.append(QLatin1StringView(bytes.data(), bytes.size()));
+        return;
+    }
+    void *const handle = codePage == windowsLatin1 ? nullptr : converter(codePage);
+    if (!handle) {
+        appendWindows1252(bytes, out);
+        return;
+    }
+    const auto cd = static_cast<iconv_t>(handle);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+    // No code page here yields more than two UTF-16 units per input byte.
+    const qsizetype start = out.size();
+    out.resize(start + 2 * bytes.size() + 8);
+    // iconv takes a non-const input pointer but never writes through it.
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char *outBegin = reinterpret_cast<char *>(out.data() + start);
+    char *outPtr = outBegin;
+    size_t outLeft = static_cast<size_t>(out.size() - start) * sizeof(char16_t);
+    auto putReplacement = [&] {
+        if (outLeft >= sizeof(char16_t)) {
+            const char16_t c = replacementChar;
+            memcpy(outPtr, &c, sizeof c);
+            outPtr += sizeof c;
+            outLeft -= sizeof c;
+        }
+    };
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == EILSEQ) {
+            // One undefined byte; the next one may start a valid character again.
+            putReplacement();
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else if (errno == EINVAL) {
+            putReplacement();
+            inLeft = 0;
+        } else {
+            // E2BIG cannot happen with the bound above; stop rather than loop.
+            break;
+        }
+    }
+    // Emits what a stateful code page (Vietnamese) still holds back.
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.resize(start + (outPtr - outBegin) / static_cast<qsizetype>(sizeof(char16_t)));
+}
+
+void *CodePageDecoder::converter(int codePage)
+{
+    const auto found = m_converters.find(codePage);
+    if (found != m_converters.end())
+        return found->second;
+    void *handle = nullptr;
+    if (const char *name = iconvName(codePage)) {
+        const char *target
+            = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+        const iconv_t cd = iconv_open(target, name);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            handle = cd;
+    }
+    m_converters.emplace(codePage, handle);
+    return handle;
+}
+
+void CodePageDecoder::appendWindows1252(QByteArrayView bytes, QString &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data() + start);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *dst++ = b >= 0x80 && b < 0xA0 ? windows1252High[b - 0x80] : char16_t(b);
+    }
+}
+
+int CodePageDecoder::codePageForCharset(int charset)
+{
+    switch (charset) {
+    case 0:
+        return 1252; // ANSI
+    case 2:
+        return 1252; // symbol fonts: the bytes are shown as Latin letters
+    case 77:
+        return 10000; // Macintosh
+    case 128:
+        return 932; // Shift_JIS
+    case 129:
+        return 949; // Hangul
+    case 130:
+        return 1361; // Johab
+    case 134:
+        return 936; // GB2312 / GBK
+    case 136:
+        return 950; // Big5
+    case 161:
+        return 1253; // Greek
+    case 162:
+        return 1254; // Turkish
+    case 163:
+        return 1258; // Vietnamese
+    case 177:
+        return 1255; // Hebrew
+    case 178:
+        return 1256; // Arabic
+    case 186:
+        return 1257; // Baltic
+    case 204:
+        return 1251; // Cyrillic
+    case 222:
+        return 874; // Thai
+    case 238:
+        return 1250; // Eastern European
+    case 254:
+        return 437; // PC 437
+    case 255:
+        return 850; // OEM
+    default:
+        return 0;
+    }
+}
+
+int CodePageDecoder::codePageForLocale(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Japanese:
+        return 932;
+    case QLocale::Korean:
+        return 949;
+    case QLocale::Chinese:
+        if (locale.script() == QLocale::TraditionalHanScript)
+            return 950;
+        if (locale.script() == QLocale::SimplifiedHanScript)
+            return 936;
+        switch (locale.territory()) {
+        case QLocale::Taiwan:
+        case QLocale::HongKong:
+        case QLocale::Macao:
+            return 950;
+        default:
+            return 936;
+        }
+    case QLocale::Thai:
+        return 874;
+    case QLocale::Vietnamese:
+        return 1258;
+    case QLocale::Greek:
+        return 1253;
+    case QLocale::Turkish:
+    case QLocale::Azerbaijani:
+    case QLocale::Uzbek:
+        return 1254;
+    case QLocale::Hebrew:
+    case QLocale::Yiddish:
+        return 1255;
+    case QLocale::Arabic:
+    case QLocale::Persian:
+    case QLocale::Urdu:
+        return 1256;
+    case QLocale::Estonian:
+    case QLocale::Latvian:
+    case QLocale::Lithuanian:
+        return 1257;
+    case QLocale::Russian:
+    case QLocale::Ukrainian:
+    case QLocale::Belarusian:
+    case QLocale::Bulgarian:
+    case QLocale::Macedonian:
+    case QLocale::Kazakh:
+    case QLocale::Kyrgyz:
+    case QLocale::Mongolian:
+    case QLocale::Tatar:
+        return 1251;
+    case QLocale::Serbian:
+        return locale.script() == QLocale::LatinScript ? 1250 : 1251;
+    case QLocale::Polish:
+    case QLocale::Czech:
+    case QLocale::Slovak:
+    case QLocale::Hungarian:
+    case QLocale::Slovenian:
+    case QLocale::Croatian:
+    case QLocale::Bosnian:
+    case QLocale::Romanian:
+    case QLocale::Albanian:
+        return 1250;
+    default:
+        return 1252;
+    }
+}

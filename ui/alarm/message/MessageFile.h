@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QTextCursor>
+
+class QTextDocument;
+
+// The alarm message: the file "Data.rtf" read as RTF or else as plain text, or the built-in text
+// shown when that file cannot be read.
+class MessageFile final
+{
+public:
+    // Files larger than this are refused rather than read into memory.
+    static constexpr qint64 maxFileSize = 256 * 1024 * 1024;
+
+    // Replaces the content of doc with the file's text. Returns false, with doc untouched, when
+    // the file is missing, is not a regular file, cannot be read, or is read by neither reader.
+    static bool load(const QString &fileName, QTextDocument &doc);
+    static bool load(const QString &fileName, QTextDocument &doc, int legacyCodePage);
+    // Replaces the content of doc with the fallback text, regular except for its bold words, and
+    // returns a cursor that selects those words.
+    static QTextCursor setFallback(QTextDocument &doc);
+
+    static QString fallbackText();
+    static QString fallbackBoldText();
+};

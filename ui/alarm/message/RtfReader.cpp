@@ -1,0 +1,891 @@
+#include "RtfReader.h"
+
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+enum class Kw {
+    Skip,
+    FontTable,
+    ColourTable,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    AssocBold,
+    AssocItalic,
+    AssocFont,
+    Single,
+    DoubleByte,
+    RightToLeft,
+    Plain,
+    Font,
+    FontSize,
+    Colour,
+    Background,
+    Super,
+    Sub,
+    NoSuperSub,
+    Pard,
+    Par,
+    Line,
+    Tab,
+    AlignLeft,
+    AlignCentre,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    Unicode,
+    UnicodeSkip,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCodePage,
+    DefaultFont,
+    Charset,
+    CodePage,
+    Red,
+    Green,
+    Blue,
+    Bin,
+    Char, // a character given by its code in the table
+};
+
+struct Keyword
+{
+    std::string_view name;
+    Kw kind;
+    char16_t unit = 0;
+};
+
+// Sorted by name for binary search. Destinations whose text is never shown map to Skip.
+constexpr std::array keywords{
+    Keyword{"ab", Kw::AssocBold},
+    Keyword{"af", Kw::AssocFont},
+    Keyword{"aftncn", Kw::Skip},
+    Keyword{"aftnsep", Kw::Skip},
+    Keyword{"aftnsepc", Kw::Skip},
+    Keyword{"ai", Kw::AssocItalic},
+    Keyword{"annotation", Kw::Skip},
+    Keyword{"ansi", Kw::Ansi},
+    Keyword{"ansicpg", Kw::AnsiCodePage},
+    Keyword{"atnauthor", Kw::Skip},
+    Keyword{"atndate", Kw::Skip},
+    Keyword{"atnid", Kw::Skip},
+    Keyword{"author", Kw::Skip},
+    Keyword{"b", Kw::Bold},
+    Keyword{"bin", Kw::Bin},
+    Keyword{"bkmkend", Kw::Skip},
+    Keyword{"bkmkstart", Kw::Skip},
+    Keyword{"blue", Kw::Blue},
+    Keyword{"bullet", Kw::Char, 0x2022},
+    Keyword{"cb", Kw::Background},
+    Keyword{"cell", Kw::Tab},
+    Keyword{"cf", Kw::Colour},
+    Keyword{"chcbpat", Kw::Background},
+    Keyword{"colortbl", Kw::ColourTable},
+    Keyword{"comment", Kw::Skip},
+    Keyword{"cpg", Kw::CodePage},
+    Keyword{"datafield", Kw::Skip},
+    Keyword{"datastore", Kw::Skip},
+    Keyword{"dbch", Kw::DoubleByte},
+    Keyword{"deff", Kw::DefaultFont},
+    Keyword{"do", Kw::Skip},
+    Keyword{"doccomm", Kw::Skip},
+    Keyword{"docvar", Kw::Skip},
+    Keyword{"emdash", Kw::Char, 0x2014},
+    Keyword{"emspace", Kw::Char, 0x2003},
+    Keyword{"endash", Kw::Char, 0x2013},
+    Keyword{"enspace", Kw::Char, 0x2002},
+    Keyword{"f", Kw::Font},
+    Keyword{"falt", Kw::Skip},
+    Keyword{"fcharset", Kw::Charset},
+    Keyword{"fi", Kw::FirstIndent},
+    Keyword{"file", Kw::Skip},
+    Keyword{"filetbl", Kw::Skip},
+    Keyword{"fldinst", Kw::Skip},
+    Keyword{"fonttbl", Kw::FontTable},
+    Keyword{"footer", Kw::Skip},
+    Keyword{"footerf", Kw::Skip},
+    Keyword{"footerl", Kw::Skip},
+    Keyword{"footerr", Kw::Skip},
+    Keyword{"footnote", Kw::Skip},
+    Keyword{"fs", Kw::FontSize},
+    Keyword{"ftncn", Kw::Skip},
+    Keyword{"ftnsep", Kw::Skip},
+    Keyword{"ftnsepc", Kw::Skip},
+    Keyword{"green", Kw::Green},
+    Keyword{"header", Kw::Skip},
+    Keyword{"headerf", Kw::Skip},
+    Keyword{"headerl", Kw::Skip},
+    Keyword{"headerr", Kw::Skip},
+    Keyword{"hich", Kw::Single},
+    Keyword{"highlight", Kw::Background},
+    Keyword{"i", Kw::Italic},
+    Keyword{"info", Kw::Skip},
+    Keyword{"keywords", Kw::Skip},
+    Keyword{"ldblquote", Kw::Char, 0x201C},
+    Keyword{"li", Kw::LeftIndent},
+    Keyword{"lin", Kw::LeftIndent},
+    Keyword{"line", Kw::Line},
+    Keyword{"listoverridetable", Kw::Skip},
+    Keyword{"listtable", Kw::Skip},
+    Keyword{"loch", Kw::Single},
+    Keyword{"lquote", Kw::Char, 0x2018},
+    Keyword{"ltrch", Kw::Single},
+    Keyword{"ltrmark", Kw::Char, 0x200E},
+    Keyword{"mac", Kw::Mac},
+    Keyword{"nestcell", Kw::Tab},
+    Keyword{"nestrow", Kw::Par},
+    Keyword{"nonshppict", Kw::Skip},
+    Keyword{"nosupersub", Kw::NoSuperSub},
+    Keyword{"object", Kw::Skip},
+    Keyword{"operator", Kw::Skip},
+    Keyword{"page", Kw::Par},
+    Keyword{"par", Kw::Par},
+    Keyword{"pard", Kw::Pard},
+    Keyword{"pc", Kw::Pc},
+    Keyword{"pca", Kw::Pca},
+    Keyword{"pgdsctbl", Kw::Skip},
+    Keyword{"pict", Kw::Skip},
+    Keyword{"plain", Kw::Plain},
+    Keyword{"private", Kw::Skip},
+    Keyword{"qc", Kw::AlignCentre},
+    Keyword{"qd", Kw::AlignJustify},
+    Keyword{"qj", Kw::AlignJustify},
+    Keyword{"ql", Kw::AlignLeft},
+    Keyword{"qmspace", Kw::Char, 0x2005},
+    Keyword{"qr", Kw::AlignRight},
+    Keyword{"rdblquote", Kw::Char, 0x201D},
+    Keyword{"red", Kw::Red},
+    Keyword{"revtbl", Kw::Skip},
+    Keyword{"ri", Kw::RightIndent},
+    Keyword{"rin", Kw::RightIndent},
+    Keyword{"row", Kw::Par},
+    Keyword{"rquote", Kw::Char, 0x2019},
+    Keyword{"rsidtbl", Kw::Skip},
+    Keyword{"rtlch", Kw::RightToLeft},
+    Keyword{"rtlmark", Kw::Char, 0x200F},
+    Keyword{"sa", Kw::SpaceAfter},
+    Keyword{"sb", Kw::SpaceBefore},
+    Keyword{"sect", Kw::Par},
+    Keyword{"shp", Kw::Skip},
+    Keyword{"shppict", Kw::Skip},
+    Keyword{"strike", Kw::Strike},
+    Keyword{"striked", Kw::Strike},
+    Keyword{"stylesheet", Kw::Skip},
+    Keyword{"sub", Kw::Sub},
+    Keyword{"subject", Kw::Skip},
+    Keyword{"super", Kw::Super},
+    Keyword{"tab", Kw::Tab},
+    Keyword{"tc", Kw::Skip},
+    Keyword{"template", Kw::Skip},
+    Keyword{"themedata", Kw::Skip},
+    Keyword{"title", Kw::Skip},
+    Keyword{"txe", Kw::Skip},
+    Keyword{"u", Kw::Unicode},
+    Keyword{"uc", Kw::UnicodeSkip},
+    Keyword{"ul", Kw::Underline},
+    Keyword{"uld", Kw::Underline},
+    Keyword{"uldash", Kw::Underline},
+    Keyword{"uldashd", Kw::Underline},
+    Keyword{"uldashdd", Kw::Underline},
+    Keyword{"uldb", Kw::Underline},
+    Keyword{"ulhwave", Kw::Underline},
+    Keyword{"ulldash", Kw::Underline},
+    Keyword{"ulnone", Kw::UnderlineNone},
+    Keyword{"ulth", Kw::Underline},
+    Keyword{"ulthd", Kw::Underline},
+    Keyword{"ulthdash", Kw::Underline},
+    Keyword{"ulthdashd", Kw::Underline},
+    Keyword{"ulthdashdd", Kw::Underline},
+    Keyword{"ulthldash", Kw::Underline},
+    Keyword{"ululdbwave", Kw::Underline},
+    Keyword{"ulw", Kw::Underline},
+    Keyword{"ulwave", Kw::Underline},
+    Keyword{"userprops", Kw::Skip},
+    Keyword{"xe", Kw::Skip},
+    Keyword{"xmlnstbl", Kw::Skip},
+    Keyword{"zwbo", Kw::Char, 0x200B},
+    Keyword{"zwj", Kw::Char, 0x200D},
+    Keyword{"zwnj", Kw::Char, 0x200C},
+};
+
+static_assert(std::is_sorted(keywords.begin(), keywords.end(), [](const auto &a, const auto &b) {
+    return a.name < b.name;
+}));
+
+const Keyword *findKeyword(std::string_view name)
+{
+    const auto it = std::lower_bound(
+        keywords.begin(), keywords.end(), name, [](const Keyword &k, std::string_view n) {
+            return k.name < n;
+        });
+    return it != keywords.end() && it->name == name ? &*it : nullptr;
+}
+
+// Longer words are not RTF; they are read to their end and ignored.
+constexpr qsizetype maxWordLength = 32;
+// Large enough for every real parameter (twips of a page, Unicode code points, colour values).
+constexpr qint64 maxParam = 0x7FFFFFFF;
+
+constexpr int maxHalfPoints = 3276;
+constexpr int maxTwips = 31680; // 22 inches
+constexpr qsizetype maxFontName = 256;
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isSkippedGroupSyntax(char c)
+{
+    return c == '{' || c == '}' || c == '\\';
+}
+
+} // namespace
+
+RtfReader::Error RtfReader::read(QByteArrayView data, QTextDocument &doc)
+{
+    if (!isRtf(data))
+        return Error::NotRtf;
+    RtfReader reader(data, doc);
+    return reader.parse();
+}
+
+bool RtfReader::isRtf(QByteArrayView data)
+{
+    return data.startsWith(QByteArrayView("{\\rtf"));
+}
+
+RtfReader::RtfReader(QByteArrayView data, QTextDocument &doc)
+    : m_data(data)
+    , m_builder(doc)
+{}
+
+RtfReader::Error RtfReader::parse()
+{
+    const qsizetype size = m_data.size();
+    const char *const bytes = m_data.data();
+    while (m_pos < size && !m_done) {
+        const char c = bytes[m_pos];
+        if (!m_stack.empty() && m_stack.back().destination == Destination::Skip) {
+            if (c == '{') {
+                ++m_skippedNesting;
+                ++m_pos;
+            } else if (c == '}') {
+                ++m_pos;
+                if (m_skippedNesting > 0)
+                    --m_skippedNesting;
+                else
+                    popGroup();
+            } else if (c == '\\') {
+                ++m_pos;
+                // Only \bin matters here: its data may hold braces.
+                if (m_pos < size && isLetter(bytes[m_pos])) {
+                    const qsizetype start = m_pos;
+                    while (m_pos < size && isLetter(bytes[m_pos]))
+                        ++m_pos;
+                    const bool isBin
+                        = m_pos - start == 3 && std::string_view(bytes + start, 3) == "bin";
+                    qint64 value = 0;
+                    const bool negative
+                        = m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1]);
+                    if (negative)
+                        ++m_pos;
+                    while (m_pos < size && isDigit(bytes[m_pos]))
+                        value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
+                    if (m_pos < size && bytes[m_pos] == ' ')
+                        ++m_pos;
+                    if (isBin && !negative)
+                        skipBinary(static_cast<int>(value));
+                } else if (m_pos < size) {
+                    ++m_pos; // a symbol, including an escaped brace
+                }
+            } else {
+                ++m_pos;
+                while (m_pos < size && !isSkippedGroupSyntax(bytes[m_pos]))
+                    ++m_pos;
+            }
+            continue;
+        }
+
+        switch (c) {
+        case '{':
+            ++m_pos;
+            m_pendingSkip = 0;
+            if (m_stack.size() >= static_cast<size_t>(maxGroupDepth))
+                return Error::TooDeep;
+            if (m_stack.empty())
+                m_stack.emplace_back();
+            else
+                m_stack.push_back(m_stack.back());
+            break;
+        case '}':
+            ++m_pos;
+            m_pendingSkip = 0;
+            popGroup();
+            break;
+        case '\\': {
+            ++m_pos;
+            if (m_pos >= size)
+                break;
+            if (!isLetter(bytes[m_pos])) {
+                controlSymbol(bytes[m_pos]);
+                break;
+            }
+            const qsizetype start = m_pos;
+            while (m_pos < size && isLetter(bytes[m_pos]))
+                ++m_pos;
+            const qsizetype length = m_pos - start;
+            bool hasParam = false;
+            bool negative = false;
+            if (m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1])) {
+                negative = true;
+                ++m_pos;
+            }
+            qint64 value = 0;
+            while (m_pos < size && isDigit(bytes[m_pos])) {
+                hasParam = true;
+                value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
+            }
+            if (m_pos < size && bytes[m_pos] == ' ')
+                ++m_pos;
+            const int param = static_cast<int>(negative ? -value : value);
+            const std::string_view word
+                = length <= maxWordLength
+                      ? std::string_view(bytes + start, static_cast<size_t>(length))
+                      : std::string_view();
+            controlWord(word, hasParam, param);
+            break;
+        }
+        case '\r':
+        case '\n':
+            ++m_pos;
+            break;
+        default:
+            ++m_pos;
+            textByte(static_cast<unsigned char>(c));
+            break;
+        }
+    }
+
+    flushBytes();
+    m_builder.finish(blockFormat(m_stack.empty() ? ParaProps() : m_stack.back().para));
+    return Error::None;
+}
+
+void RtfReader::popGroup()
+{
+    if (m_stack.empty()) {
+        m_done = true;
+        return;
+    }
+    const Destination closed = m_stack.back().destination;
+    if (closed == Destination::FontTable)
+        endFont();
+    if (m_stack.size() == 1) {
+        // The document group ends the document; anything after it is not read.
+        m_done = true;
+        return;
+    }
+    m_stack.pop_back();
+}
+
+void RtfReader::skipBinary(int count)
+{
+    const qsizetype left = m_data.size() - m_pos;
+    m_pos += std::min<qsizetype>(std::max(count, 0), left);
+}
+
+void RtfReader::controlSymbol(char symbol)
+{
+    ++m_pos;
+    if (m_stack.empty())
+        return;
+    if (symbol == '\'') {
+        int value = 0;
+        int digits = 0;
+        while (digits < 2 && m_pos < m_data.size()) {
+            const int h = hexValue(m_data[m_pos]);
+            if (h < 0)
+                break;
+            value = value * 16 + h;
+            ++digits;
+            ++m_pos;
+        }
+        if (digits > 0)
+            textByte(static_cast<unsigned char>(value));
+        return;
+    }
+    if (symbol == '*') {
+        m_stack.back().destination = Destination::Skip;
+        return;
+    }
+    if (m_pendingSkip > 0) {
+        --m_pendingSkip;
+        return;
+    }
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}':
+        // Through the byte path: a double-byte character may end in one of these.
+        textByte(static_cast<unsigned char>(symbol));
+        break;
+    case '~':
+        textUnit(0x00A0);
+        break;
+    case '-':
+        textUnit(0x00AD);
+        break;
+    case '_':
+        textUnit(0x2011);
+        break;
+    case '\t':
+        textUnit(u'\t');
+        break;
+    case '\r':
+    case '\n':
+        paragraph();
+        break;
+    default:
+        break;
+    }
+}
+
+void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
+{
+    const Keyword *keyword = word.empty() ? nullptr : findKeyword(word);
+    if (m_stack.empty())
+        return;
+    if (m_pendingSkip > 0) {
+        // A fallback character may also be written as a control word; \bin data goes with it.
+        --m_pendingSkip;
+        if (keyword && keyword->kind == Kw::Bin)
+            skipBinary(param);
+        return;
+    }
+    if (!keyword)
+        return;
+
+    Group &group = m_stack.back();
+    CharProps &chars = group.chars;
+    ParaProps &para = group.para;
+    const bool on = !hasParam || param != 0;
+    auto twips = [&](int low) {
+        return std::clamp(param, low, maxTwips);
+    };
+
+    switch (keyword->kind) {
+    case Kw::Skip:
+        group.destination = Destination::Skip;
+        break;
+    case Kw::FontTable:
+        group.destination = Destination::FontTable;
+        m_fontNumber = -1;
+        break;
+    case Kw::ColourTable:
+        group.destination = Destination::ColourTable;
+        m_colourGiven = false;
+        m_red = m_green = m_blue = 0;
+        break;
+    case Kw::Bold:
+        chars.bold = on;
+        break;
+    case Kw::Italic:
+        chars.italic = on;
+        break;
+    case Kw::Underline:
+        chars.underline = on;
+        break;
+    case Kw::UnderlineNone:
+        chars.underline = false;
+        break;
+    case Kw::Strike:
+        chars.strike = on;
+        break;
+    case Kw::AssocBold:
+        chars.assocBold = on ? 1 : 0;
+        break;
+    case Kw::AssocItalic:
+        chars.assocItalic = on ? 1 : 0;
+        break;
+    case Kw::AssocFont:
+        chars.assocFont = std::max(param, 0);
+        break;
+    case Kw::Single:
+        chars.context = Context::Single;
+        break;
+    case Kw::DoubleByte:
+        chars.context = Context::DoubleByte;
+        break;
+    case Kw::RightToLeft:
+        chars.context = Context::RightToLeft;
+        break;
+    case Kw::Plain:
+        chars = CharProps();
+        break;
+    case Kw::Font:
+        if (group.destination == Destination::FontTable)
+            beginFont(std::max(param, 0));
+        else
+            chars.font = std::max(param, 0);
+        break;
+    case Kw::FontSize:
+        chars.halfPoints = std::clamp(param, 0, maxHalfPoints);
+        break;
+    case Kw::Colour:
+        chars.colour = std::max(param, 0);
+        break;
+    case Kw::Background:
+        chars.background = param > 0 ? param : -1;
+        break;
+    case Kw::Super:
+        chars.vertical = 1;
+        break;
+    case Kw::Sub:
+        chars.vertical = 2;
+        break;
+    case Kw::NoSuperSub:
+        chars.vertical = 0;
+        break;
+    case Kw::Pard:
+        para = ParaProps();
+        break;
+    case Kw::Par:
+        paragraph();
+        break;
+    case Kw::Line:
+        textUnit(u'\u2028');
+        break;
+    case Kw::Tab:
+        textUnit(u'\t');
+        break;
+    case Kw::Char:
+        textUnit(keyword->unit);
+        break;
+    case Kw::AlignLeft:
+        para.alignment = 0;
+        break;
+    case Kw::AlignCentre:
+        para.alignment = 1;
+        break;
+    case Kw::AlignRight:
+        para.alignment = 2;
+        break;
+    case Kw::AlignJustify:
+        para.alignment = 3;
+        break;
+    case Kw::LeftIndent:
+        para.leftIndent = twips(0);
+        break;
+    case Kw::RightIndent:
+        para.rightIndent = twips(0);
+        break;
+    case Kw::FirstIndent:
+        para.firstIndent = twips(-maxTwips);
+        break;
+    case Kw::SpaceBefore:
+        para.spaceBefore = twips(0);
+        break;
+    case Kw::SpaceAfter:
+        para.spaceAfter = twips(0);
+        break;
+    case Kw::Unicode:
+        unicodeChar(param);
+        m_pendingSkip = group.unicodeSkip;
+        break;
+    case Kw::UnicodeSkip:
+        group.unicodeSkip = std::clamp(param, 0, 255);
+        break;
+    case Kw::Ansi:
+        m_documentCodePage = CodePageDecoder::windowsLatin1;
+        break;
+    case Kw::Mac:
+        m_documentCodePage = 10000;
+        break;
+    case Kw::Pc:
+        m_documentCodePage = 437;
+        break;
+    case Kw::Pca:
+        m_documentCodePage = 850;
+        break;
+    case Kw::AnsiCodePage:
+        if (param > 0)
+            m_documentCodePage = param;
+        break;
+    case Kw::DefaultFont:
+        m_defaultFont = std::max(param, 0);
+        break;
+    case Kw::Charset:
+        if (group.destination == Destination::FontTable && m_fontCodePage == 0)
+            m_fontCodePage = CodePageDecoder::codePageForCharset(param);
+        break;
+    case Kw::CodePage:
+        if (group.destination == Destination::FontTable && param > 0)
+            m_fontCodePage = param;
+        break;
+    case Kw::Red:
+        m_red = std::clamp(param, 0, 255);
+        m_colourGiven = true;
+        break;
+    case Kw::Green:
+        m_green = std::clamp(param, 0, 255);
+        m_colourGiven = true;
+        break;
+    case Kw::Blue:
+        m_blue = std::clamp(param, 0, 255);
+        m_colourGiven = true;
+        break;
+    case Kw::Bin:
+        skipBinary(param);
+        break;
+    }
+}
+
+void RtfReader::unicodeChar(int value)
+{
+    if (value < 0)
+        value += 0x10000;
+    if (value < 0 || value > 0x10FFFF) {
+        textUnit(u'\uFFFD');
+    } else if (value > 0xFFFF) {
+        const auto codePoint = static_cast<char32_t>(value);
+        textUnit(QChar::highSurrogate(codePoint));
+        textUnit(QChar::lowSurrogate(codePoint));
+    } else {
+        textUnit(static_cast<char16_t>(value));
+    }
+}
+
+void RtfReader::textByte(unsigned char byte)
+{
+    if (m_pendingSkip > 0) {
+        --m_pendingSkip;
+        return;
+    }
+    if (m_stack.empty())
+        return;
+    switch (m_stack.back().destination) {
+    case Destination::Text:
+        if (byte < 0x20) {
+            if (byte == '\t')
+                textUnit(u'\t');
+            return;
+        }
+        if (!m_runStarted || m_stack.back().chars != m_runProps)
+            beginRun();
+        if (byte < 0x80 && m_bytes.isEmpty())
+            m_builder.append(char16_t(byte));
+        else
+            m_bytes.append(static_cast<char>(byte));
+        break;
+    case Destination::FontTable:
+        if (m_fontNumber < 0 || m_fontNameEnded)
+            return;
+        if (byte == ';')
+            m_fontNameEnded = true;
+        else if (m_fontNameBytes.size() + m_fontName.size() < maxFontName)
+            m_fontNameBytes.append(static_cast<char>(byte));
+        break;
+    case Destination::ColourTable:
+        if (byte == ';')
+            endColour();
+        break;
+    case Destination::Skip:
+        break;
+    }
+}
+
+void RtfReader::textUnit(char16_t unit)
+{
+    if (m_stack.empty())
+        return;
+    switch (m_stack.back().destination) {
+    case Destination::Text:
+        if (!m_runStarted || m_stack.back().chars != m_runProps)
+            beginRun();
+        flushBytes();
+        m_builder.append(unit);
+        break;
+    case Destination::FontTable:
+        fontNameUnit(unit);
+        break;
+    case Destination::ColourTable:
+    case Destination::Skip:
+        break;
+    }
+}
+
+void RtfReader::paragraph()
+{
+    if (m_stack.empty() || m_stack.back().destination != Destination::Text)
+        return;
+    flushBytes();
+    m_builder.endParagraph(blockFormat(m_stack.back().para));
+}
+
+void RtfReader::beginRun()
+{
+    flushBytes();
+    m_runStarted = true;
+    m_runProps = m_stack.back().chars;
+    m_runCodePage = codePageOf(m_runProps);
+    m_builder.setCharFormat(charFormat(m_runProps));
+}
+
+void RtfReader::flushBytes()
+{
+    if (m_bytes.isEmpty())
+        return;
+    m_decoded.clear();
+    m_decoder.decodeAppend(m_runCodePage, m_bytes, m_decoded);
+    m_builder.append(m_decoded);
+    m_bytes.clear();
+}
+
+void RtfReader::beginFont(int number)
+{
+    endFont();
+    m_fontNumber = number;
+    m_fontCodePage = 0;
+    m_fontNameBytes.clear();
+    m_fontName.clear();
+    m_fontNameEnded = false;
+}
+
+void RtfReader::fontNameUnit(char16_t unit)
+{
+    if (m_fontNumber < 0 || m_fontNameEnded)
+        return;
+    const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
+    m_decoder.decodeAppend(codePage, m_fontNameBytes, m_fontName);
+    m_fontNameBytes.clear();
+    if (m_fontName.size() < maxFontName)
+        m_fontName.append(QChar(unit));
+}
+
+void RtfReader::endFont()
+{
+    if (m_fontNumber < 0)
+        return;
+    const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
+    m_decoder.decodeAppend(codePage, m_fontNameBytes, m_fontName);
+    Font &font = m_fonts[m_fontNumber];
+    font.name = m_fontName.trimmed();
+    font.codePage = m_fontCodePage;
+    m_fontNumber = -1;
+    m_fontNameBytes.clear();
+    m_fontName.clear();
+}
+
+void RtfReader::endColour()
+{
+    m_colours.push_back(m_colourGiven ? QColor(m_red, m_green, m_blue) : QColor());
+    m_colourGiven = false;
+    m_red = m_green = m_blue = 0;
+}
+
+int RtfReader::effectiveFont(const CharProps &props) const
+{
+    if (props.context != Context::Single && props.assocFont >= 0)
+        return props.assocFont;
+    return props.font >= 0 ? props.font : m_defaultFont;
+}
+
+int RtfReader::codePageOf(const CharProps &props) const
+{
+    const auto found = m_fonts.find(effectiveFont(props));
+    if (found != m_fonts.end() && found->second.codePage != 0)
+        return found->second.codePage;
+    return m_documentCodePage;
+}
+
+QTextCharFormat RtfReader::charFormat(const CharProps &props) const
+{
+    const bool associated = props.context != Context::Single;
+    const bool bold = associated && props.assocBold >= 0 ? props.assocBold != 0 : props.bold;
+    const bool italic
+        = associated && props.assocItalic >= 0 ? props.assocItalic != 0 : props.italic;
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(italic);
+    format.setFontUnderline(props.underline);
+    format.setFontStrikeOut(props.strike);
+    const auto font = m_fonts.find(effectiveFont(props));
+    if (font != m_fonts.end() && !font->second.name.isEmpty())
+        format.setFontFamilies(QStringList{font->second.name});
+    if (props.halfPoints > 0)
+        format.setFontPointSize(props.halfPoints / 2.0);
+    auto colour = [this](int index) {
+        return index >= 0 && static_cast<size_t>(index) < m_colours.size() ? m_colours[index]
+                                                                           : QColor();
+    };
+    if (const QColor c = colour(props.colour); c.isValid())
+        format.setForeground(c);
+    if (const QColor c = colour(props.background); c.isValid())
+        format.setBackground(c);
+    if (props.vertical == 1)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (props.vertical == 2)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    return format;
+}
+
+QTextBlockFormat RtfReader::blockFormat(const ParaProps &props)
+{
+    // Twips to the document's pixels at 96 dots per inch.
+    constexpr double twipsPerPixel = 15.0;
+    QTextBlockFormat format;
+    switch (props.alignment) {
+    case 1:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case 2:
+        format.setAlignment(Qt::AlignRight);
+        break;
+    case 3:
+        format.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        format.setAlignment(Qt::AlignLeft);
+        break;
+    }
+    if (props.leftIndent)
+        format.setLeftMargin(props.leftIndent / twipsPerPixel);
+    if (props.rightIndent)
+        format.setRightMargin(props.rightIndent / twipsPerPixel);
+    if (props.firstIndent)
+        format.setTextIndent(props.firstIndent / twipsPerPixel);
+    if (props.spaceBefore)
+        format.setTopMargin(props.spaceBefore / twipsPerPixel);
+    if (props.spaceAfter)
+        format.setBottomMargin(props.spaceAfter / twipsPerPixel);
+    return format;
+}
