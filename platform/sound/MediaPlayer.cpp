@@ -1,0 +1,7 @@
+#include "MediaPlayer.h"
+
+MediaPlayer::MediaPlayer(QObject *parent)
+    : QObject(parent)
+{}
+
+MediaPlayer::~MediaPlayer() = default;

@@ -1,0 +1,219 @@
+#include "SdlMediaPlayer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+
+namespace {
+
+enum class SoundKind { Unknown, Wave, Midi };
+
+// Debian's freepats package installs its instrument set here.
+constexpr char TimidityConfig[] = "/etc/timidity/freepats.cfg";
+
+constexpr int SampleRate = 44100;
+constexpr int Channels = 2;
+constexpr int ChunkFrames = 2048;
+
+SoundKind kindOf(const QFileInfo &file)
+{
+    const QString suffix = file.suffix();
+    if (suffix.compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0)
+        return SoundKind::Wave;
+    if (suffix.compare(QLatin1String("mid"), Qt::CaseInsensitive) == 0)
+        return SoundKind::Midi;
+    return SoundKind::Unknown;
+}
+
+bool headerFits(const QByteArray &header, SoundKind kind)
+{
+    switch (kind) {
+    case SoundKind::Wave:
+        return header.size() >= 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
+    case SoundKind::Midi:
+        return header.startsWith("MThd");
+    case SoundKind::Unknown:
+        break;
+    }
+    return false;
+}
+
+// The mixer's finished hook carries no context, so the player that holds the device is kept here.
+std::atomic<SdlMediaPlayer *> devicePlayer{nullptr};
+std::atomic<quint64> hookGeneration{0};
+
+} // namespace
+
+SdlMediaPlayer::SdlMediaPlayer(QObject *parent)
+    : MediaPlayer(parent)
+{}
+
+SdlMediaPlayer::~SdlMediaPlayer()
+{
+    close();
+}
+
+void SdlMediaPlayer::setFileName(const QString &name)
+{
+    m_fileName = name;
+}
+
+QString SdlMediaPlayer::fileName() const
+{
+    return m_fileName;
+}
+
+bool SdlMediaPlayer::open()
+{
+    close();
+    m_errorString.clear();
+    if (m_fileName.isEmpty())
+        return fail(tr("No sound file is set."));
+
+    const QFileInfo file(m_fileName);
+    const QString path = file.absoluteFilePath();
+    const SoundKind kind = kindOf(file);
+    if (kind == SoundKind::Unknown)
+        return fail(tr("%1 is neither a .wav nor a .mid file.").arg(path));
+    // A folder, a device or a pipe is refused before anything reads from it.
+    if (!file.isFile())
+        return fail(tr("%1 is not a regular file.").arg(path));
+    QFile header(path);
+    if (!header.open(QIODevice::ReadOnly))
+        return fail(tr("%1: %2").arg(path, header.errorString()));
+    if (!headerFits(header.read(12), kind))
+        return fail(tr("%1 does not hold the sound its extension names.").arg(path));
+    header.close();
+
+    SdlMediaPlayer *noPlayer = nullptr;
+    if (!devicePlayer.compare_exchange_strong(noPlayer, this))
+        return fail(tr("Another player holds the sound device."));
+
+    // SDL would otherwise take over SIGINT and SIGTERM while the device is open.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    // Debian's FluidSynth backend takes any file for MIDI and reports the end seconds late.
+    SDL_SetHintWithPriority("SDL_MIXER_DISABLE_FLUIDSYNTH", "1", SDL_HINT_OVERRIDE);
+    if (QFileInfo::exists(QLatin1String(TimidityConfig)))
+        Mix_SetTimidityCfg(TimidityConfig);
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        const QString reason = QString::fromUtf8(SDL_GetError());
+        releaseDevice();
+        return fail(tr("No sound device: %1").arg(reason));
+    }
+    m_audioSubsystem = true;
+    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, Channels, ChunkFrames) != 0) {
+        const QString reason = QString::fromUtf8(Mix_GetError());
+        releaseDevice();
+        return fail(tr("No sound device: %1").arg(reason));
+    }
+    m_audioOpen = true;
+
+    // The source stays ours: wave music reads from it while it plays.
+    m_source = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
+    if (m_source)
+        m_music
+            = Mix_LoadMUSType_RW(m_source, kind == SoundKind::Wave ? MUS_WAV : MUS_MID, SDL_FALSE);
+    if (!m_music) {
+        const QString reason = QString::fromUtf8(Mix_GetError());
+        releaseDevice();
+        return fail(tr("%1 cannot be played: %2").arg(path, reason));
+    }
+    Mix_HookMusicFinished(&SdlMediaPlayer::musicFinished);
+    return true;
+}
+
+bool SdlMediaPlayer::play()
+{
+    if (!isOpen()) {
+        m_errorString = tr("The player is not open.");
+        return false;
+    }
+    // A notice for the play this replaces carries the old generation and is dropped.
+    Mix_HaltMusic();
+    ++m_generation;
+    hookGeneration.store(m_generation);
+    m_playing = true;
+    if (Mix_PlayMusic(m_music, 0) == 0)
+        return true;
+
+    m_errorString = QString::fromUtf8(Mix_GetError());
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this, [this, generation] { finishPlay(generation); }, Qt::QueuedConnection);
+    return false;
+}
+
+void SdlMediaPlayer::close()
+{
+    ++m_generation;
+    m_playing = false;
+    releaseDevice();
+}
+
+bool SdlMediaPlayer::isOpen() const
+{
+    return m_music != nullptr;
+}
+
+QString SdlMediaPlayer::errorString() const
+{
+    return m_errorString;
+}
+
+// Runs on the audio thread with the mixer locked: it may only post.
+void SdlMediaPlayer::musicFinished()
+{
+    SdlMediaPlayer *player = devicePlayer.load();
+    if (!player)
+        return;
+    const quint64 generation = hookGeneration.load();
+    QMetaObject::invokeMethod(
+        player, [player, generation] { player->finishPlay(generation); }, Qt::QueuedConnection);
+}
+
+bool SdlMediaPlayer::fail(const QString &reason)
+{
+    m_errorString = reason;
+    return false;
+}
+
+void SdlMediaPlayer::releaseDevice()
+{
+    if (m_audioOpen) {
+        // Unhooked first: halting would otherwise post a notice for this close.
+        Mix_HookMusicFinished(nullptr);
+        Mix_HaltMusic();
+    }
+    if (m_music) {
+        Mix_FreeMusic(m_music);
+        m_music = nullptr;
+    }
+    if (m_source) {
+        SDL_RWclose(m_source);
+        m_source = nullptr;
+    }
+    if (m_audioOpen) {
+        Mix_CloseAudio();
+        m_audioOpen = false;
+    }
+    if (m_audioSubsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_audioSubsystem = false;
+    }
+    SdlMediaPlayer *self = this;
+    devicePlayer.compare_exchange_strong(self, nullptr);
+}
+
+void SdlMediaPlayer::finishPlay(quint64 generation)
+{
+    if (generation != m_generation || !m_playing)
+        return;
+    m_playing = false;
+    emit notify();
+}
