@@ -18,7 +18,7 @@ bool MessageFile::load(const QString &fileName, QTextDocument &doc, int legacyCo
 {
     // Only a regular file: a folder does not count, and a pipe or device could block or never end.
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.isFile() || info.size() > maxFileSize)
         return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

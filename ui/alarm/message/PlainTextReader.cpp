@@ -45,7 +45,7 @@ PlainTextReader::Encoding PlainTextReader::detect(QByteArrayView data)
     if (startsWith(data, {0xEF, 0xBB, 0xBF}))
         return Encoding::Utf8WithMark;
     QStringDecoder utf8(QStringDecoder::Utf8, decoderFlags);
-    (void)utf8.decode(data);
+    const QString text = utf8.decode(data);
     return utf8.hasError() ? Encoding::Legacy : Encoding::Utf8;
 }
 

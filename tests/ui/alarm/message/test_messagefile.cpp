@@ -1,0 +1,215 @@
+#include "DocumentMarkup.h"
+#include "ui/alarm/message/MessageFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString u(const char16_t *text)
+{
+    return QStringView(text).toString();
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(FIXTURE_DIR "/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A document with content and formats that a failed load must leave as they are.
+void fillWithOldContent(QTextDocument &doc)
+{
+    QTextCursor cursor(&doc);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.insertText("old ", italic);
+    cursor.insertText("message");
+    cursor.insertBlock(centred);
+    cursor.insertText("second");
+}
+
+const QString fallbackLines = u(u"∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞\n"
+                                u"  時間ですよ！\n"
+                                u"∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞\n"
+                                u" Data.rtf が読めませんでした。");
+
+} // namespace
+
+class TestMessageFile final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fallbackText();
+    void fallbackFormats();
+    void load_data();
+    void load();
+    void loadKeepsFormats();
+    void failureLeavesDocument_data();
+    void failureLeavesDocument();
+};
+
+void TestMessageFile::fallbackText()
+{
+    QCOMPARE(MessageFile::fallbackText().size(), 66);
+    QCOMPARE(MessageFile::fallbackText(), QString(fallbackLines).replace(u'\n', "\r\n"));
+
+    QTextDocument doc;
+    MessageFile::setFallback(doc);
+    QCOMPARE(doc.blockCount(), 4);
+    QCOMPARE(doc.toPlainText(), fallbackLines);
+    QCOMPARE(doc.toPlainText().size(), 63);
+    QCOMPARE(doc.toPlainText().at(24), QChar(0xFF01));
+}
+
+void TestMessageFile::fallbackFormats()
+{
+    QTextDocument doc;
+    fillWithOldContent(doc);
+    const QTextCursor selection = MessageFile::setFallback(doc);
+
+    // The bold words start the second line, after the first line, its end and two spaces.
+    const int boldStart = 16 + 1 + 2;
+    QCOMPARE(selection.selectionStart(), boldStart);
+    QCOMPARE(selection.selectionEnd(), boldStart + 6);
+    QCOMPARE(selection.selectedText(), u(u"時間ですよ！"));
+
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().alignment(), Qt::AlignLeft);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const bool inBold
+                = fragment.position() >= boldStart && fragment.position() < boldStart + 6;
+            QCOMPARE(format.fontWeight() >= QFont::Bold, inBold);
+            if (inBold) {
+                QCOMPARE(fragment.length(), 6);
+                QVERIFY(format.hasProperty(QTextFormat::FontItalic));
+                QVERIFY(format.hasProperty(QTextFormat::TextUnderlineStyle));
+                QVERIFY(format.hasProperty(QTextFormat::FontStrikeOut));
+            } else {
+                // Regular means the document's own character format: no property of its own.
+                QCOMPARE(format.properties().size(), 0);
+            }
+            QVERIFY(!format.fontItalic());
+            QVERIFY(!format.fontUnderline());
+            QVERIFY(!format.fontStrikeOut());
+        }
+    }
+    QCOMPARE(documentMarkup(doc),
+             QString(fallbackLines).replace(u(u"時間ですよ！"), u(u"<B>時間ですよ！</>")));
+}
+
+void TestMessageFile::load_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("RTF") << fixture("wordpad_ja.rtf") << u(u"今日は晴れです。\n赤い青いABC表表\n");
+    QTest::newRow("plain text, UTF-8") << QByteArray("Hello\r\nworld") << "Hello\nworld";
+    QTest::newRow("plain text, UTF-16")
+        << QByteArray("\xFF\xFE\x41\x00\x0D\x00\x42\x00", 8) << "A\nB";
+    QTest::newRow("plain text, Shift_JIS") << QByteArray("\x93\xFA\x96\x7B\n") << u(u"日本\n");
+    QTest::newRow("RTF too deep is read as text")
+        << QByteArray("{\\rtf1 " + QByteArray(600, '{') + "a")
+        << QString("{\\rtf1 " + QString(600, u'{') + "a");
+    QTest::newRow("empty file") << QByteArray() << "";
+}
+
+void TestMessageFile::load()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, text);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    QVERIFY(writeFile(path, data));
+
+    QTextDocument doc;
+    fillWithOldContent(doc);
+    QVERIFY(MessageFile::load(path, doc, 932));
+    QCOMPARE(doc.toPlainText(), text);
+    QVERIFY(!doc.isUndoAvailable());
+}
+
+void TestMessageFile::loadKeepsFormats()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    QVERIFY(writeFile(path,
+                      "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\qc\\fs40 centred "
+                      "{\\b\\cf1 bold}\\par\\pard\\i italic}"));
+    QTextDocument doc;
+    fillWithOldContent(doc);
+    QVERIFY(MessageFile::load(path, doc));
+    QCOMPARE(documentMarkup(doc), "centred <B>bold</>\n<I>italic</>");
+    QCOMPARE(blockFormatOf(doc, "centred").alignment(), Qt::AlignHCenter);
+    QCOMPARE(blockFormatOf(doc, "italic").alignment(), Qt::AlignLeft);
+    QCOMPARE(formatOf(doc, "bold").foreground().color(), QColor(0, 128, 0));
+    QCOMPARE(formatOf(doc, "bold").fontPointSize(), 20.0);
+}
+
+void TestMessageFile::failureLeavesDocument_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("link to a folder") << "link to a folder";
+    QTest::newRow("named pipe") << "named pipe";
+    QTest::newRow("rejected by both readers") << "binary";
+    QTest::newRow("too large") << "too large";
+}
+
+void TestMessageFile::failureLeavesDocument()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("Data.rtf"));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(dir.filePath("gone.rtf"), path));
+    } else if (kind == "link to a folder") {
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QVERIFY(QFile::link(dir.filePath("folder"), path));
+    } else if (kind == "named pipe") {
+        // Opening a pipe for reading would wait for a writer for ever.
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "binary") {
+        QVERIFY(writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    } else if (kind == "too large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(MessageFile::maxFileSize + 1));
+    }
+
+    QTextDocument doc;
+    fillWithOldContent(doc);
+    const QString html = doc.toHtml();
+    QVERIFY(doc.isUndoAvailable());
+
+    QVERIFY(!MessageFile::load(path, doc));
+    QCOMPARE(doc.toHtml(), html);
+    QVERIFY(doc.isUndoAvailable());
+}
+
+QTEST_MAIN(TestMessageFile)
+#include "test_messagefile.moc"

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/Beep.h"
+#include "platform/FileOpener.h"
+#include "platform/sound/MediaPlayer.h"
+#include "tests/engine/FakeClock.h"
+#include "tests/ui/main/Fakes.h"
+#include "ui/alarm/AlarmSequence.h"
+#include "ui/alarm/TXMsgDlg.h"
+#include "ui/main/TXQ.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class FakePlayer final : public MediaPlayer
+{
+public:
+    bool opens = true;
+    bool opened = false;
+    QString fileName;
+    QStringList calls;
+
+    void setFileName(const QString &name) override { fileName = name; }
+    bool open() override
+    {
+        calls << "open";
+        opened = opens;
+        return opens;
+    }
+    bool play() override
+    {
+        calls << "play";
+        return true;
+    }
+    void close() override
+    {
+        calls << "close";
+        opened = false;
+    }
+    bool isOpen() const override { return opened; }
+};
+
+class FakeBeep final : public Beep
+{
+public:
+    int beeps = 0;
+    void messageBeep() override { ++beeps; }
+};
+
+class FakeOpener final : public FileOpener
+{
+public:
+    QStringList opened;
+    void openFile(const QString &path) override { opened << path; }
+};
+
+// The main window and the alarm dialog in a temporary program folder, with fakes for every
+// platform effect and a stopped clock at 2026-12-15 12:00:00.400.
+struct AlarmRig
+{
+    QTemporaryDir folder;
+    FakeClock clock;
+    FakeBoxes boxes;
+    FakeScreens screens;
+    FakeHelp help;
+    FakePlayer player;
+    FakeBeep beep;
+    FakeOpener opener;
+    std::unique_ptr<TXQ> XQ;
+    std::unique_ptr<TXMsgDlg> XMsgDlg;
+    std::unique_ptr<AlarmSequence> sequence;
+
+    // Files to put into the program folder before start-up, by relative name.
+    explicit AlarmRig(const QList<QPair<QString, QByteArray>> &files = {})
+    {
+        clock.set(2026, 12, 15, 12, 0, 0, 400);
+        for (const auto &[name, bytes] : files) {
+            QDir().mkpath(QFileInfo(folder.filePath(name)).path());
+            QFile file(folder.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+        }
+        static const WeekdayNames days{"日", "月", "火", "水", "木", "金", "土"};
+        XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
+        XQ->XTimer->stop();
+        XQ->FormCreate(folder.filePath("XQTM").toStdString());
+        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help);
+        XMsgDlg->FormCreate();
+        sequence = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener);
+        XQ->setAlarmHandler(sequence.get());
+    }
+    ~AlarmRig()
+    {
+        XQ->setAlarmHandler(nullptr);
+        sequence.reset();
+        XMsgDlg.reset();
+    }
+    void tick(int ms = 1000)
+    {
+        clock.advance(ms);
+        XQ->XTimerTimer();
+    }
+    // Runs body as soon as the dialog's nested loop is running.
+    void whenShown(std::function<void()> body)
+    {
+        QTimer::singleShot(0, XQ.get(), [this, body = std::move(body)] {
+            QTRY_VERIFY(XMsgDlg->isVisible());
+            body();
+        });
+    }
+};

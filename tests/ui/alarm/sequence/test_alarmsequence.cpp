@@ -1,0 +1,176 @@
+#include "AlarmRig.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Arms a one-second Jikan countdown and runs the tick at which the alarm begins.
+void armAndReachAlarm(AlarmRig &rig)
+{
+    rig.XQ->EdBH->setText("0");
+    rig.XQ->EdBM->setText("0");
+    rig.XQ->EdBS->setText("1");
+    rig.XQ->BtnStart->click();
+    rig.tick();
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+}
+
+const QByteArray Wav("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+
+} // namespace
+
+class TestAlarmSequence final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withoutSoundBeepsThenShowsTheDialog();
+    void withSoundPlaysOnceAndStopsWithTheDialog();
+    void endButtonClosesTheProgram();
+    void failedOpenBeepsOnceThenBeepsAtTheAlarmTick();
+    void stopInTheAlarmSecond();
+    void redoInTheAlarmSecond();
+    void secondAlarmReusesTheDialog();
+};
+
+void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
+{
+    const QString name = QStringLiteral("メモ $(touch x) `y`; \"z\".txt");
+    AlarmRig rig({{QStringLiteral("ダブルクリック/") + name, "note"}});
+    QVERIFY(!rig.XQ->UseSound);
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+    QCOMPARE(rig.beep.beeps, 1);
+    QVERIFY(rig.opener.opened.isEmpty());
+
+    QStringList insideDialog;
+    rig.whenShown([&] {
+        insideDialog << rig.opener.opened;
+        QVERIFY(!rig.XQ->isEnabled() || rig.XMsgDlg->isModal());
+        rig.tick(); // the clock keeps running inside the dialog
+        insideDialog << QString::number(static_cast<int>(rig.XQ->engine().TimerST));
+        insideDialog << rig.XQ->TSS->text();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+
+    QCOMPARE(
+        insideDialog,
+        (QStringList{rig.folder.filePath(QStringLiteral("ダブルクリック/") + name), "0", "3"}));
+    QVERIFY(rig.player.calls.isEmpty());
+    QCOMPARE(rig.beep.beeps, 1);
+    // Redo: unlocked, refilled, BtnStart enabled.
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
+    QVERIFY(rig.XQ->EdBS->isEnabled());
+    QCOMPARE(rig.XQ->EdBS->text(), "1");
+    QVERIFY(rig.XQ->isVisible());
+}
+
+void TestAlarmSequence::withSoundPlaysOnceAndStopsWithTheDialog()
+{
+    AlarmRig rig({{"alarm.wav", Wav}});
+    QVERIFY(rig.XQ->UseSound);
+    QCOMPARE(rig.player.fileName, "alarm.wav");
+    armAndReachAlarm(rig);
+    QCOMPARE(rig.beep.beeps, 0);
+
+    QStringList callsInside;
+    rig.whenShown([&] {
+        callsInside = rig.player.calls;
+        emit rig.player.notify(); // the end of the sound closes the player
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(callsInside, (QStringList{"open", "play"}));
+    QCOMPARE(rig.player.calls, (QStringList{"open", "play", "close", "close"}));
+    QVERIFY(rig.XQ->UseSound);
+}
+
+void TestAlarmSequence::endButtonClosesTheProgram()
+{
+    AlarmRig rig({{"alarm.wav", Wav}});
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+    rig.whenShown([&] { rig.XMsgDlg->BitBtn1->click(); });
+    rig.tick();
+    QCOMPARE(rig.player.calls, (QStringList{"open", "play", "close"}));
+    QVERIFY(!rig.XQ->isVisible());
+    QVERIFY(rig.XQ->MHeight > 0);
+}
+
+void TestAlarmSequence::failedOpenBeepsOnceThenBeepsAtTheAlarmTick()
+{
+    AlarmRig rig({{"old.wav/inside", "a folder"}});
+    rig.player.opens = false;
+    armAndReachAlarm(rig);
+    QCOMPARE(rig.beep.beeps, 0);
+    rig.whenShown([&] { rig.XMsgDlg->BtnOK->click(); });
+    rig.tick();
+    QCOMPARE(rig.beep.beeps, 1);
+    QVERIFY(!rig.XQ->UseSound);
+
+    armAndReachAlarm(rig);
+    QCOMPARE(rig.beep.beeps, 2);
+    rig.whenShown([&] { rig.XMsgDlg->BtnOK->click(); });
+    rig.tick();
+    QCOMPARE(rig.beep.beeps, 2);
+    QCOMPARE(rig.player.calls, QStringList{"open"});
+}
+
+void TestAlarmSequence::stopInTheAlarmSecond()
+{
+    AlarmRig rig({{"ダブルクリック/a.txt", "x"}});
+    armAndReachAlarm(rig);
+    rig.XQ->BtnQ->click();
+    QCOMPARE(rig.boxes.shown.size(), 2u); // the notice, then the rejected 0 0 0
+    rig.tick();
+    rig.tick();
+    QVERIFY(!rig.XMsgDlg->isVisible());
+    QVERIFY(rig.opener.opened.isEmpty());
+    QVERIFY(!rig.XQ->BtnStart->isEnabled());
+}
+
+void TestAlarmSequence::redoInTheAlarmSecond()
+{
+    AlarmRig rig;
+    armAndReachAlarm(rig);
+    bool shown = false;
+    rig.whenShown([&] {
+        shown = true;
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.XQ->BtnR->click();
+    QVERIFY(shown);
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
+}
+
+void TestAlarmSequence::secondAlarmReusesTheDialog()
+{
+    AlarmRig rig;
+    armAndReachAlarm(rig);
+    rig.whenShown([&] {
+        rig.XMsgDlg->resize(420, 180);
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+
+    armAndReachAlarm(rig);
+    QSize second;
+    QString caption;
+    rig.whenShown([&] {
+        second = rig.XMsgDlg->size();
+        caption = rig.XMsgDlg->windowTitle();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(second, QSize(420, 180));
+    QCOMPARE(caption, "12 時 0 分 3 秒のお知らせ");
+}
+
+QTEST_MAIN(TestAlarmSequence)
+#include "test_alarmsequence.moc"

@@ -1,0 +1,253 @@
+#include "AlarmRig.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using Action = std::function<void(TXMsgDlg &)>;
+Q_DECLARE_METATYPE(Action)
+
+class TestTXMsgDlg final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingPaths_data();
+    void closingPaths();
+    void helpRequests_data();
+    void helpRequests();
+    void caption_data();
+    void caption();
+    void fallbackText();
+    void messageFile();
+    void storedGeometry_data();
+    void storedGeometry();
+    void focusReturnsWhereItWas();
+    // Last: a quit request leaves the application's loops ending at once.
+    void quitRequestEndsTheShow();
+};
+
+void TestTXMsgDlg::closingPaths_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("OK clicked") << Action([](TXMsgDlg &d) {
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    }) << 2;
+    QTest::newRow("Enter on OK") << Action([](TXMsgDlg &d) {
+        QTest::keyClick(d.BtnOK, Qt::Key_Return);
+    }) << 2;
+    QTest::newRow("Space on OK") << Action([](TXMsgDlg &d) {
+        QTest::keyClick(d.BtnOK, Qt::Key_Space);
+    }) << 2;
+    QTest::newRow("Escape on the end button") << Action([](TXMsgDlg &d) {
+        d.BitBtn1->setFocus();
+        QTest::keyClick(d.BitBtn1, Qt::Key_Escape);
+    }) << 2;
+    QTest::newRow("close box") << Action([](TXMsgDlg &d) { d.close(); }) << 2;
+    QTest::newRow("end button clicked")
+        << Action([](TXMsgDlg &d) { QTest::mouseClick(d.BitBtn1, Qt::LeftButton); }) << 3;
+    QTest::newRow("Enter on the end button") << Action([](TXMsgDlg &d) {
+        d.BitBtn1->setFocus();
+        QTest::keyClick(d.BitBtn1, Qt::Key_Return);
+    }) << 3;
+    QTest::newRow("E on OK") << Action([](TXMsgDlg &d) { QTest::keyClick(d.BtnOK, Qt::Key_E); })
+                             << 3;
+    QTest::newRow("shifted E on help") << Action([](TXMsgDlg &d) {
+        d.Button2->setFocus();
+        QTest::keyClick(d.Button2, Qt::Key_E, Qt::ShiftModifier);
+    }) << 3;
+    QTest::newRow("Alt+E in the text") << Action([](TXMsgDlg &d) {
+        d.REd->setFocus();
+        QTest::keyClick(d.REd, Qt::Key_E, Qt::AltModifier);
+    }) << 3;
+}
+
+void TestTXMsgDlg::closingPaths()
+{
+    QFETCH(Action, action);
+    QFETCH(int, result);
+    AlarmRig rig;
+    rig.XMsgDlg->move(123, 234);
+    rig.XMsgDlg->resize(400, 200);
+    rig.whenShown([&] {
+        rig.XMsgDlg->activateWindow();
+        QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
+        action(*rig.XMsgDlg);
+    });
+    QCOMPARE(rig.XMsgDlg->ShowModal(), result);
+    QCOMPARE(rig.XMsgDlg->ModalResult(), result);
+    QVERIFY(!rig.XMsgDlg->isVisible());
+    // The geometry at the moment of closing is remembered in the main window.
+    QCOMPARE(QRect(rig.XQ->MLeft, rig.XQ->MTop, rig.XQ->MWidth, rig.XQ->MHeight),
+             rig.XMsgDlg->frameGeometry());
+    QVERIFY(rig.help.requests.empty());
+}
+
+void TestTXMsgDlg::helpRequests_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("context");
+
+    QTest::newRow("help button") << Action([](TXMsgDlg &d) {
+        QTest::mouseClick(d.Button2, Qt::LeftButton);
+    }) << 0;
+    QTest::newRow("H on OK") << Action([](TXMsgDlg &d) { QTest::keyClick(d.BtnOK, Qt::Key_H); })
+                             << 0;
+    QTest::newRow("Enter on help") << Action([](TXMsgDlg &d) {
+        d.Button2->setFocus();
+        QTest::keyClick(d.Button2, Qt::Key_Return);
+    }) << 0;
+    QTest::newRow("F1 on OK") << Action([](TXMsgDlg &d) { QTest::keyClick(d.BtnOK, Qt::Key_F1); })
+                              << 200;
+    QTest::newRow("F1 in the text") << Action([](TXMsgDlg &d) {
+        d.REd->setFocus();
+        QTest::keyClick(d.REd, Qt::Key_F1);
+    }) << 200;
+    QTest::newRow("H alone in the text does nothing") << Action([](TXMsgDlg &d) {
+        d.REd->setFocus();
+        QTest::keyClick(d.REd, Qt::Key_H);
+    }) << -1;
+}
+
+void TestTXMsgDlg::helpRequests()
+{
+    QFETCH(Action, action);
+    QFETCH(int, context);
+    AlarmRig rig;
+    bool stillOpen = false;
+    rig.whenShown([&] {
+        rig.XMsgDlg->activateWindow();
+        QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
+        action(*rig.XMsgDlg);
+        QTest::qWait(200);
+        stillOpen = rig.XMsgDlg->isVisible();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    QCOMPARE(rig.XMsgDlg->ShowModal(), 2);
+    QVERIFY(stillOpen);
+    if (context < 0) {
+        QVERIFY(rig.help.requests.empty());
+    } else {
+        QCOMPARE(rig.help.requests.size(), 1u);
+        QCOMPARE(rig.help.requests[0].first, rig.folder.filePath("XQTM.chm"));
+        QCOMPARE(rig.help.requests[0].second, context);
+    }
+}
+
+void TestTXMsgDlg::caption_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain") << QStringList{"7", "5", "0"} << "7 時 5 分 0 秒のお知らせ";
+    QTest::newRow("as typed") << QStringList{"07", "05", "00"} << "07 時 05 分 00 秒のお知らせ";
+}
+
+void TestTXMsgDlg::caption()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, caption);
+    AlarmRig rig;
+    rig.XQ->EdAH->setText(fields[0]);
+    rig.XQ->EdAM->setText(fields[1]);
+    rig.XQ->EdAS->setText(fields[2]);
+    QString shown;
+    rig.whenShown([&] {
+        shown = rig.XMsgDlg->windowTitle();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.XMsgDlg->ShowModal();
+    QCOMPARE(shown, caption);
+}
+
+void TestTXMsgDlg::fallbackText()
+{
+    AlarmRig rig({{"Data.rtf/inside", "a folder, not a file"}});
+    const QString expected = QStringLiteral(
+        "∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞\n  時間ですよ！\n∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞\n Data.rtf が読めませんでした。");
+    QCOMPARE(rig.XMsgDlg->REd->toPlainText(), expected);
+    const QTextCursor selection = rig.XMsgDlg->REd->textCursor();
+    QCOMPARE(selection.selectedText(), "時間ですよ！");
+    QVERIFY(selection.charFormat().font().bold());
+    QVERIFY(
+        !rig.XMsgDlg->REd->document()->firstBlock().begin().fragment().charFormat().font().bold());
+    QVERIFY(rig.boxes.shown.empty());
+}
+
+void TestTXMsgDlg::messageFile()
+{
+    AlarmRig rig({{"Data.rtf", "{\\rtf1\\ansi {\\b Wake} up\\par}"}});
+    QCOMPARE(rig.XMsgDlg->REd->toPlainText().trimmed(), "Wake up");
+}
+
+void TestTXMsgDlg::storedGeometry_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("none stored keeps the design")
+        << QByteArray("[XQ]\r\nM_H=0\r\nM_W=500\r\n") << QSize(312, 122);
+    QTest::newRow("negative height keeps the design")
+        << QByteArray("[XQ]\r\nM_H=-5\r\nM_W=500\r\n") << QSize(312, 122);
+    QTest::newRow("stored size applies")
+        << QByteArray("[XQ]\r\nM_T=100\r\nM_L=200\r\nM_H=150\r\nM_W=400\r\n") << QSize(400, 150);
+    QTest::newRow("width 0 is raised to 100")
+        << QByteArray("[XQ]\r\nM_H=150\r\nM_W=0\r\n") << QSize(100, 150);
+    QTest::newRow("tiny height is raised to 100")
+        << QByteArray("[XQ]\r\nM_H=3\r\nM_W=300\r\n") << QSize(300, 100);
+}
+
+void TestTXMsgDlg::storedGeometry()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QSize, size);
+    AlarmRig rig({{"XQTM.ini", ini}});
+    QCOMPARE(rig.XMsgDlg->size(), size);
+    if (rig.XQ->MHeight > 0) {
+        QCOMPARE(rig.XMsgDlg->y(), rig.XQ->MTop);
+        QCOMPARE(rig.XMsgDlg->x(), rig.XQ->MLeft);
+    }
+    rig.XMsgDlg->resize(10, 10);
+    QCOMPARE(rig.XMsgDlg->size(), QSize(100, 100));
+}
+
+void TestTXMsgDlg::focusReturnsWhereItWas()
+{
+    AlarmRig rig;
+    QWidget *first = nullptr;
+    rig.whenShown([&] {
+        rig.XMsgDlg->activateWindow();
+        QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
+        first = QApplication::focusWidget();
+        rig.XMsgDlg->Button2->setFocus();
+        rig.XMsgDlg->close();
+    });
+    rig.XMsgDlg->ShowModal();
+    QCOMPARE(first, rig.XMsgDlg->BtnOK);
+
+    QWidget *second = nullptr;
+    rig.whenShown([&] {
+        rig.XMsgDlg->activateWindow();
+        QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
+        second = QApplication::focusWidget();
+        rig.XMsgDlg->close();
+    });
+    rig.XMsgDlg->ShowModal();
+    QCOMPARE(second, rig.XMsgDlg->Button2);
+}
+
+void TestTXMsgDlg::quitRequestEndsTheShow()
+{
+    AlarmRig rig;
+    rig.XQ->MTop = -777;
+    rig.whenShown([] { QCoreApplication::exit(0); });
+    QCOMPARE(rig.XMsgDlg->ShowModal(), 2);
+    QVERIFY(!rig.XMsgDlg->isVisible());
+    QCOMPARE(rig.XQ->MTop, -777); // no close query
+}
+
+QTEST_MAIN(TestTXMsgDlg)
+#include "test_txmsgdlg.moc"
