@@ -26,6 +26,8 @@ DocumentBuilder::DocumentBuilder(QTextDocument &doc)
     m_doc.setUndoRedoEnabled(false);
     m_doc.clear();
     m_cursor = QTextCursor(&m_doc);
+    // One edit block for the whole build: the document then reports one change, not one per run.
+    m_cursor.beginEditBlock();
 }
 
 DocumentBuilder::~DocumentBuilder()
@@ -118,6 +120,7 @@ void DocumentBuilder::finish(const QTextBlockFormat &format)
         return;
     flush();
     m_cursor.setBlockFormat(format);
+    m_cursor.endEditBlock();
     m_finished = true;
     m_doc.setUndoRedoEnabled(m_undoWasEnabled);
 }

@@ -844,8 +844,8 @@ QTextCharFormat RtfReader::charFormat(const CharProps &props) const
     if (props.halfPoints > 0)
         format.setFontPointSize(props.halfPoints / 2.0);
     auto colour = [this](int index) {
-        return index >= 0 && static_cast<size_t>(index) < m_colours.size() ? m_colours[index]
-                                                                           : QColor();
+        const auto i = static_cast<size_t>(index);
+        return index >= 0 && i < m_colours.size() ? m_colours[i] : QColor();
     };
     if (const QColor c = colour(props.colour); c.isValid())
         format.setForeground(c);
