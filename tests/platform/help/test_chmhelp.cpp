@@ -1,0 +1,299 @@
+#include "platform/help/ChmHelp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+
+const QString Fixture = QStringLiteral(FIXTURE_DIR "/XQTM.chm");
+const QString Title = QStringLiteral("ＸＱタイマー ヘルプ");
+const QString DefaultText = QStringLiteral("目次のページです。");
+const QString AlarmText = QStringLiteral("時刻になるとメッセージが表示されます。");
+const QString JapaneseText = QStringLiteral("表示テスト：ソ・十・能・①");
+
+QList<QWidget *> helpWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == u"helpWindow")
+            windows.append(widget);
+    }
+    return windows;
+}
+
+QWidget *helpWindow()
+{
+    const QList<QWidget *> windows = helpWindows();
+    return windows.size() == 1 ? windows.first() : nullptr;
+}
+
+QTextBrowser *helpBrowser()
+{
+    QWidget *window = helpWindow();
+    return window ? window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser")) : nullptr;
+}
+
+QString failureText(const QString &fileName)
+{
+    return QStringLiteral("ヘルプファイル %1 を開けませんでした。")
+        .arg(QDir::toNativeSeparators(fileName));
+}
+
+bool writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(fileName).path());
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Records whether a window was last told that a modal dialog blocks it.
+class BlockWatcher final : public QObject
+{
+public:
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class TestChmHelp final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void showContext_data();
+    void showContext();
+    void windowIsReusedAndFileReadAtEachRequest();
+    void styleSheetsAndPicturesComeFromTheFile();
+    void linksBackAndForward();
+    void usableFromAModalDialog();
+
+private:
+    QString file(const QString &name) const;
+
+    QTemporaryDir m_dir;
+    QByteArray m_fixture;
+};
+
+QString TestChmHelp::file(const QString &name) const
+{
+    return m_dir.filePath(name + QStringLiteral("/XQTM.chm"));
+}
+
+void TestChmHelp::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile fixture(Fixture);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    m_fixture = fixture.readAll();
+    QVERIFY(m_fixture.size() > 4096);
+
+    // A window size of 0 in the compression header makes chmlib divide by zero.
+    QByteArray crashing = m_fixture;
+    const qsizetype control = crashing.indexOf("LZXC");
+    QVERIFY(control > 0);
+    crashing.replace(control + 12, 4, QByteArray(4, '\0'));
+
+    QVERIFY(writeFile(file("good"), m_fixture));
+    QVERIFY(writeFile(file("empty"), {}));
+    QVERIFY(writeFile(file("header"), m_fixture.left(120)));
+    QVERIFY(writeFile(file("half"), m_fixture.left(m_fixture.size() / 2)));
+    QVERIFY(writeFile(file("text"), "This is not a help file.\n"));
+    QVERIFY(writeFile(file("crashing"), crashing));
+}
+
+void TestChmHelp::cleanup()
+{
+    QVERIFY(helpWindows().isEmpty());
+}
+
+void TestChmHelp::showContext_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("context");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+
+    const QString missing = QStringLiteral("ファイルが見つかりません。");
+    const QString damaged
+        = QStringLiteral("ファイルが壊れているか、ヘルプファイルの形式ではありません。");
+    QTest::newRow("context 0 shows the default topic")
+        << "good" << 0 << "/index.html" << DefaultText;
+    QTest::newRow("unmapped number shows the default topic")
+        << "good" << 4711 << "/index.html" << DefaultText;
+    QTest::newRow("200 shows its topic") << "good" << 200 << "/topics/alarm.html" << AlarmText;
+    QTest::newRow("300 shows its Shift_JIS topic")
+        << "good" << 300 << "/topics/japanese.html" << JapaneseText;
+    QTest::newRow("missing file") << "missing" << 0 << "" << missing;
+    QTest::newRow("empty file") << "empty" << 0 << "" << damaged;
+    QTest::newRow("file cut inside its header") << "header" << 200 << "" << damaged;
+    QTest::newRow("file cut in half") << "half" << 200 << "" << damaged;
+    QTest::newRow("not a help file") << "text" << 0 << "" << damaged;
+    QTest::newRow("file that crashes the reader") << "crashing" << 200 << "" << damaged;
+}
+
+void TestChmHelp::showContext()
+{
+    QFETCH(QString, name);
+    QFETCH(int, context);
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+
+    ChmHelp help;
+    help.showContext(file(name), context);
+
+    QWidget *window = helpWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QTextBrowser *browser = helpBrowser();
+    QVERIFY(browser);
+    const QString shown = browser->toPlainText();
+    if (page.isEmpty()) {
+        QVERIFY2(shown.contains(failureText(file(name))), qPrintable(shown));
+        QVERIFY2(shown.contains(text), qPrintable(shown));
+        QCOMPARE(window->windowTitle(), QStringLiteral("ヘルプ"));
+        return;
+    }
+    QCOMPARE(browser->source().path(), page);
+    QVERIFY2(shown.contains(text), qPrintable(shown));
+    QCOMPARE(window->windowTitle(), Title);
+}
+
+void TestChmHelp::windowIsReusedAndFileReadAtEachRequest()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("later/XQTM.chm"));
+    ChmHelp help;
+
+    help.showContext(fileName, 0);
+    QPointer<QWidget> window = helpWindow();
+    QVERIFY(window);
+    QVERIFY(helpBrowser()->toPlainText().contains(failureText(fileName)));
+
+    QVERIFY(writeFile(fileName, m_fixture));
+    help.showContext(fileName, 200);
+    QCOMPARE(helpWindows(), QList<QWidget *>{window});
+    QVERIFY(helpBrowser()->toPlainText().contains(AlarmText));
+
+    window->close();
+    QVERIFY(!window->isVisible());
+    help.showContext(fileName, 0);
+    QCOMPARE(helpWindows(), QList<QWidget *>{window});
+    QVERIFY(window->isVisible());
+    QVERIFY(helpBrowser()->toPlainText().contains(DefaultText));
+    QTRY_COMPARE(QApplication::activeWindow(), window.data());
+}
+
+void TestChmHelp::styleSheetsAndPicturesComeFromTheFile()
+{
+    ChmHelp help;
+    help.showContext(file("good"), 200);
+    QTextBrowser *browser = helpBrowser();
+    QVERIFY(browser);
+
+    // The page's style sheet, topics/help.css, colours its heading.
+    QVERIFY2(browser->document()->toHtml().contains(u"color:#c00000;"),
+             qPrintable(browser->document()->toHtml()));
+
+    const QVariant picture
+        = browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("bell.png")));
+    QCOMPARE(QImage::fromData(picture.toByteArray()).size(), QSize(16, 16));
+    const QVariant missing
+        = browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("nothing.png")));
+    QVERIFY(missing.toByteArray().isEmpty());
+}
+
+void TestChmHelp::linksBackAndForward()
+{
+    ChmHelp help;
+    help.showContext(file("good"), 0);
+    QWidget *window = helpWindow();
+    QTextBrowser *browser = helpBrowser();
+    QVERIFY(browser);
+    auto *back = window->findChild<QAction *>(QStringLiteral("helpBack"));
+    auto *forward = window->findChild<QAction *>(QStringLiteral("helpForward"));
+    QVERIFY(back && forward);
+    QVERIFY(!back->isEnabled());
+
+    // Tab to the first link of the contents page and follow it.
+    browser->setFocus();
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QCOMPARE(browser->source().path(), QStringLiteral("/topics/alarm.html"));
+    QVERIFY(browser->toPlainText().contains(AlarmText));
+    QVERIFY(back->isEnabled());
+
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(browser->source().path(), QStringLiteral("/index.html"));
+    QVERIFY(browser->toPlainText().contains(DefaultText));
+    QVERIFY(forward->isEnabled());
+
+    QTest::keyClick(browser, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(browser->source().path(), QStringLiteral("/topics/alarm.html"));
+    back->trigger();
+    QCOMPARE(browser->source().path(), QStringLiteral("/index.html"));
+
+    // A later request joins the same history.
+    help.showContext(file("good"), 300);
+    QVERIFY(browser->toPlainText().contains(JapaneseText));
+    back->trigger();
+    QCOMPARE(browser->source().path(), QStringLiteral("/index.html"));
+
+    // So does the relative link back from a page in a folder.
+    help.showContext(file("good"), 200);
+    QVERIFY(browser->toPlainText().contains(AlarmText));
+    browser->setFocus();
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QCOMPARE(browser->source().path(), QStringLiteral("/index.html"));
+}
+
+void TestChmHelp::usableFromAModalDialog()
+{
+    ChmHelp help;
+    help.showContext(file("good"), 0);
+    QWidget *window = helpWindow();
+    QVERIFY(window);
+    BlockWatcher watcher;
+    window->installEventFilter(&watcher);
+
+    QDialog dialog;
+    bool blockedBefore = false;
+    bool blockedAfter = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        blockedBefore = watcher.blocked;
+        help.showContext(file("good"), 200);
+        blockedAfter = watcher.blocked;
+        dialog.accept();
+    });
+    dialog.exec();
+
+    // The dialog blocks the window opened before it until help is asked for from inside it.
+    QVERIFY(blockedBefore);
+    QVERIFY(!blockedAfter);
+    QCOMPARE(helpWindows(), QList<QWidget *>{window});
+    QVERIFY(window->isVisible());
+    QVERIFY(helpBrowser()->toPlainText().contains(AlarmText));
+}
+
+QTEST_MAIN(TestChmHelp)
+#include "test_chmhelp.moc"
