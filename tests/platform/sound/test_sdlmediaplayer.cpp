@@ -1,0 +1,382 @@
+#include "platform/sound/SdlMediaPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int NoticeTimeoutMs = 15000;
+
+void appendLe16(QByteArray &out, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+void appendLe32(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+// 16-bit mono PCM holding a 440 Hz sine.
+QByteArray sineWave(double seconds)
+{
+    constexpr quint32 rate = 22050;
+    const auto frames = static_cast<quint32>(seconds * rate);
+    QByteArray samples;
+    for (quint32 i = 0; i < frames; ++i) {
+        const double phase = 2.0 * std::numbers::pi * 440.0 * i / rate;
+        appendLe16(samples, static_cast<quint16>(static_cast<qint16>(12000.0 * std::sin(phase))));
+    }
+    QByteArray file("RIFF");
+    appendLe32(file, static_cast<quint32>(36 + samples.size()));
+    file.append("WAVEfmt ");
+    appendLe32(file, 16);
+    appendLe16(file, 1); // PCM
+    appendLe16(file, 1); // mono
+    appendLe32(file, rate);
+    appendLe32(file, rate * 2);
+    appendLe16(file, 2);
+    appendLe16(file, 16);
+    file.append("data");
+    appendLe32(file, static_cast<quint32>(samples.size()));
+    return file + samples;
+}
+
+// Format 0, one track, 96 ticks per quarter at the default 120 bpm: C, E and G on the piano,
+// a quarter second each.
+QByteArray threeNotes()
+{
+    // clang-format off
+    static const unsigned char bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 31,
+        0x00, 0xC0, 0,
+        0x00, 0x90, 60, 100,  48, 0x80, 60, 64,
+        0x00, 0x90, 64, 100,  48, 0x80, 64, 64,
+        0x00, 0x90, 67, 100,  48, 0x80, 67, 64,
+        0x00, 0xFF, 0x2F, 0,
+    };
+    // clang-format on
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+QByteArray waveWithUnknownEncoding()
+{
+    QByteArray file("RIFF");
+    appendLe32(file, 36);
+    file.append("WAVEfmt ");
+    appendLe32(file, 16);
+    appendLe16(file, 0x1234);
+    appendLe16(file, 1);
+    appendLe32(file, 22050);
+    appendLe32(file, 44100);
+    appendLe16(file, 2);
+    appendLe16(file, 16);
+    file.append("data");
+    appendLe32(file, 0);
+    return file;
+}
+
+// The loudest sample of the signed 16-bit stream the disk driver wrote.
+int peakOf(const QByteArray &raw)
+{
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
+        const qint16 sample = qFromLittleEndian<qint16>(raw.constData() + i);
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+} // namespace
+
+class TestSdlMediaPlayer final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void playsOnceAndNotifies_data();
+    void playsOnceAndNotifies();
+    void failedOpenLeavesPlayerClosed_data();
+    void failedOpenLeavesPlayerClosed();
+    void closeStopsPlayingWithoutNotice();
+    void closeWhenClosedDoesNothing();
+    void staleNoticeDoesNotReachNextPlay();
+    void playWhenClosedFails();
+    void oneDeviceHolderAtATime();
+    void unusableAudioDriver_data();
+    void unusableAudioDriver();
+
+private:
+    void writeFile(const QString &name, const QByteArray &contents);
+    QByteArray rendered() const;
+    void useDiskDriver(int msPerBuffer);
+
+    QTemporaryDir m_dir;
+    QString m_diskFile;
+};
+
+void TestSdlMediaPlayer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_diskFile = m_dir.filePath(QStringLiteral("rendered.raw"));
+
+    writeFile(QStringLiteral("tone.wav"), sineWave(0.3));
+    writeFile(QStringLiteral("LOUD.WAV"), sineWave(0.2));
+    writeFile(QStringLiteral("long.wav"), sineWave(1.0));
+    writeFile(QStringLiteral("tune.mid"), threeNotes());
+    QVERIFY(QDir().mkpath(QStringLiteral("sounds")));
+    writeFile(QStringLiteral("sounds/tune.mid"), threeNotes());
+
+    QVERIFY(QDir().mkdir(QStringLiteral("old.wav")));
+    writeFile(QStringLiteral("notes.mid"), "This is a text file, not a tune.\n");
+    writeFile(QStringLiteral("riff.wav"),
+              QByteArray("RIFF\x24\0\0\0WAVX", 12) + QByteArray(32, 'x'));
+    writeFile(QStringLiteral("unknown.wav"), waveWithUnknownEncoding());
+    writeFile(QStringLiteral("bare.wav"), QByteArray("RIFF\x04\0\0\0WAVE", 12));
+    writeFile(QStringLiteral("empty.wav"), QByteArray());
+    writeFile(QStringLiteral("tune.wav"), threeNotes());
+    writeFile(QStringLiteral("broken.mid"), QByteArray("MThd") + QByteArray(40, '\xff'));
+    writeFile(QStringLiteral("tone.ogg"), sineWave(0.1));
+    QCOMPARE(
+        mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
+}
+
+void TestSdlMediaPlayer::init()
+{
+    QFile::remove(m_diskFile);
+    useDiskDriver(5);
+}
+
+void TestSdlMediaPlayer::cleanup()
+{
+    qunsetenv("SDL_AUDIODRIVER");
+}
+
+void TestSdlMediaPlayer::playsOnceAndNotifies_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wave") << QStringLiteral("tone.wav");
+    QTest::newRow("upper-case extension") << QStringLiteral("LOUD.WAV");
+    QTest::newRow("midi") << QStringLiteral("tune.mid");
+    QTest::newRow("relative name in a subfolder") << QStringLiteral("sounds/tune.mid");
+}
+
+void TestSdlMediaPlayer::playsOnceAndNotifies()
+{
+    QFETCH(QString, name);
+    SdlMediaPlayer player;
+    int closes = 0;
+    connect(&player, &MediaPlayer::notify, &player, [&player, &closes] {
+        ++closes;
+        player.close();
+    });
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+
+    player.setFileName(name);
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+    QVERIFY(player.isOpen());
+    QVERIFY(player.play());
+
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, NoticeTimeoutMs);
+    QVERIFY(!player.isOpen());
+    QTest::qWait(200);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(closes, 1);
+    QVERIFY2(peakOf(rendered()) > 1000, "the sound device received only silence");
+}
+
+void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no file name") << QString();
+    QTest::newRow("missing file") << QStringLiteral("absent.wav");
+    QTest::newRow("folder named like a sound") << QStringLiteral("old.wav");
+    QTest::newRow("named pipe") << QStringLiteral("pipe.wav");
+    QTest::newRow("text file named .mid") << QStringLiteral("notes.mid");
+    QTest::newRow("midi file named .wav") << QStringLiteral("tune.wav");
+    QTest::newRow("RIFF without WAVE") << QStringLiteral("riff.wav");
+    QTest::newRow("wave of unknown encoding") << QStringLiteral("unknown.wav");
+    QTest::newRow("wave without chunks") << QStringLiteral("bare.wav");
+    QTest::newRow("empty file") << QStringLiteral("empty.wav");
+    QTest::newRow("midi header then garbage") << QStringLiteral("broken.mid");
+    QTest::newRow("other extension") << QStringLiteral("tone.ogg");
+}
+
+void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed()
+{
+    QFETCH(QString, name);
+    SdlMediaPlayer player;
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.setFileName(name);
+
+    QVERIFY(!player.open());
+    QVERIFY(!player.errorString().isEmpty());
+    QVERIFY(!player.isOpen());
+    QVERIFY(!player.play());
+    player.close();
+    QTest::qWait(50);
+    QCOMPARE(notices.count(), 0);
+
+    // The failure released everything: the device can be opened again.
+    player.setFileName(QStringLiteral("tone.wav"));
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+}
+
+void TestSdlMediaPlayer::closeStopsPlayingWithoutNotice()
+{
+    // 200 ms per 46 ms buffer: the one-second sound would take over four seconds to render.
+    useDiskDriver(200);
+    SdlMediaPlayer player;
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.setFileName(QStringLiteral("long.wav"));
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+    QVERIFY(player.play());
+    QTest::qWait(300);
+
+    player.close();
+    QVERIFY(!player.isOpen());
+    const qsizetype stoppedAt = rendered().size();
+    constexpr qsizetype wholeSound = 44100 * 2 * 2;
+    QVERIFY(stoppedAt < wholeSound / 2);
+    QTest::qWait(500);
+    QCOMPARE(rendered().size(), stoppedAt);
+    QCOMPARE(notices.count(), 0);
+}
+
+void TestSdlMediaPlayer::closeWhenClosedDoesNothing()
+{
+    SdlMediaPlayer player;
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.close();
+    QVERIFY(!player.isOpen());
+
+    player.setFileName(QStringLiteral("tone.wav"));
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+    player.close();
+    player.close();
+    QVERIFY(!player.isOpen());
+    QTest::qWait(50);
+    QCOMPARE(notices.count(), 0);
+}
+
+void TestSdlMediaPlayer::staleNoticeDoesNotReachNextPlay()
+{
+    SdlMediaPlayer player;
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.setFileName(QStringLiteral("tone.wav"));
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+    QVERIFY(player.play());
+    // Without running the event loop, so that the notice for the end of this play stays queued.
+    // The mixer posts it in the same pass that hands over the last samples.
+    constexpr qsizetype wholeTone = qsizetype(0.3 * 44100) * 2 * 2;
+    for (int waited = 0; rendered().size() < wholeTone && waited < NoticeTimeoutMs; waited += 50)
+        QThread::msleep(50);
+    QVERIFY(rendered().size() >= wholeTone);
+    QThread::msleep(100);
+    player.close();
+
+    useDiskDriver(200);
+    player.setFileName(QStringLiteral("long.wav"));
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+    QVERIFY(player.play());
+    QTest::qWait(300);
+    QCOMPARE(notices.count(), 0);
+    player.close();
+}
+
+void TestSdlMediaPlayer::playWhenClosedFails()
+{
+    SdlMediaPlayer player;
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.setFileName(QStringLiteral("tone.wav"));
+    QVERIFY(!player.play());
+    QTest::qWait(50);
+    QCOMPARE(notices.count(), 0);
+}
+
+void TestSdlMediaPlayer::oneDeviceHolderAtATime()
+{
+    SdlMediaPlayer first;
+    SdlMediaPlayer second;
+    first.setFileName(QStringLiteral("tone.wav"));
+    second.setFileName(QStringLiteral("tune.mid"));
+
+    QVERIFY2(first.open(), qPrintable(first.errorString()));
+    QVERIFY(!second.open());
+    QVERIFY(first.isOpen());
+    first.close();
+    QVERIFY2(second.open(), qPrintable(second.errorString()));
+}
+
+void TestSdlMediaPlayer::unusableAudioDriver_data()
+{
+    QTest::addColumn<QByteArray>("driver");
+    QTest::newRow("no such driver") << QByteArray("xq-no-such-driver");
+    QTest::newRow("dummy") << QByteArray("dummy");
+}
+
+void TestSdlMediaPlayer::unusableAudioDriver()
+{
+    QFETCH(QByteArray, driver);
+    qputenv("SDL_AUDIODRIVER", driver);
+    SdlMediaPlayer player;
+    QSignalSpy notices(&player, &MediaPlayer::notify);
+    player.setFileName(QStringLiteral("tone.wav"));
+
+    if (player.open()) {
+        QVERIFY(player.play());
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, NoticeTimeoutMs);
+        player.close();
+    } else {
+        QVERIFY(!player.errorString().isEmpty());
+        QVERIFY(!player.isOpen());
+    }
+    QVERIFY(!player.isOpen());
+
+    useDiskDriver(5);
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+}
+
+void TestSdlMediaPlayer::writeFile(const QString &name, const QByteArray &contents)
+{
+    QFile file(m_dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+QByteArray TestSdlMediaPlayer::rendered() const
+{
+    QFile file(m_diskFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestSdlMediaPlayer::useDiskDriver(int msPerBuffer)
+{
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_diskFile));
+    qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
+}
+
+QTEST_GUILESS_MAIN(TestSdlMediaPlayer)
+
+#include "test_sdlmediaplayer.moc"
