@@ -142,43 +142,57 @@ void CodePageDecoder::decodeAppend(int codePage, QByteArrayView bytes, QString &
     const auto cd = static_cast<iconv_t>(handle);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
-    // No code page here yields more than two UTF-16 units per input byte.
     const qsizetype start = out.size();
-    out.resize(start + 2 * bytes.size() + 8);
+    // Two UTF-16 units per byte are enough for every code page here; the buffer grows if not.
+    qsizetype capacity = 2 * bytes.size() + 8;
+    out.resize(start + capacity);
     // iconv takes a non-const input pointer but never writes through it.
     char *in = const_cast<char *>(bytes.data());
     size_t inLeft = static_cast<size_t>(bytes.size());
-    char *outBegin = reinterpret_cast<char *>(out.data() + start);
-    char *outPtr = outBegin;
-    size_t outLeft = static_cast<size_t>(out.size() - start) * sizeof(char16_t);
-    auto putReplacement = [&] {
-        if (outLeft >= sizeof(char16_t)) {
-            const char16_t c = replacementChar;
-            memcpy(outPtr, &c, sizeof c);
-            outPtr += sizeof c;
-            outLeft -= sizeof c;
-        }
+    qsizetype written = 0; // in bytes
+    char *outPtr = nullptr;
+    size_t outLeft = 0;
+    auto place = [&] {
+        outPtr = reinterpret_cast<char *>(out.data() + start) + written;
+        outLeft = static_cast<size_t>(capacity) * sizeof(char16_t) - static_cast<size_t>(written);
     };
+    auto grow = [&] {
+        written = outPtr - reinterpret_cast<char *>(out.data() + start);
+        capacity *= 2;
+        out.resize(start + capacity);
+        place();
+    };
+    place();
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
             break;
+        if (errno == E2BIG) {
+            grow();
+            continue;
+        }
+        if (outLeft < sizeof(char16_t))
+            grow();
+        const char16_t replacement = replacementChar;
+        memcpy(outPtr, &replacement, sizeof replacement);
+        outPtr += sizeof replacement;
+        outLeft -= sizeof replacement;
         if (errno == EILSEQ) {
             // One undefined byte; the next one may start a valid character again.
-            putReplacement();
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        } else if (errno == EINVAL) {
-            putReplacement();
-            inLeft = 0;
         } else {
-            // E2BIG cannot happen with the bound above; stop rather than loop.
-            break;
+            // A character cut off at the end (EINVAL), or an error iconv does not document.
+            inLeft = 0;
         }
     }
     // Emits what a stateful code page (Vietnamese) still holds back.
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.resize(start + (outPtr - outBegin) / static_cast<qsizetype>(sizeof(char16_t)));
+    while (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)
+           && errno == E2BIG) {
+        grow();
+    }
+    written = outPtr - reinterpret_cast<char *>(out.data() + start);
+    out.resize(start + written / static_cast<qsizetype>(sizeof(char16_t)));
 }
 
 void *CodePageDecoder::converter(int codePage)

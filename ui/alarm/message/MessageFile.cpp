@@ -23,7 +23,7 @@ bool MessageFile::load(const QString &fileName, QTextDocument &doc, int legacyCo
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.read(maxFileSize + 1);
+    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError || data.size() > maxFileSize)
         return false;
     file.close();

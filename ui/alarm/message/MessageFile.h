@@ -10,8 +10,9 @@ class QTextDocument;
 class MessageFile final
 {
 public:
-    // Files larger than this are refused rather than read into memory.
-    static constexpr qint64 maxFileSize = 256 * 1024 * 1024;
+    // Larger files are refused: a text document needs some hundred bytes for each paragraph, and a
+    // file of nothing but line ends would otherwise take gigabytes.
+    static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 
     // Replaces the content of doc with the file's text. Returns false, with doc untouched, when
     // the file is missing, is not a regular file, cannot be read, or is read by neither reader.
