@@ -18,7 +18,7 @@ public:
     // The text without the mark; line ends are left as they are.
     static QString decode(QByteArrayView data, int legacyCodePage);
     // Replaces the content of doc. Text with NUL characters is taken for a binary file and refused;
-    // doc is then left in an unspecified state.
+    // doc is then not touched.
     static Error read(QByteArrayView data, QTextDocument &doc, int legacyCodePage);
     static Error read(QByteArrayView data, QTextDocument &doc);
 

@@ -27,8 +27,8 @@ public:
     // may nest without limit, as nothing inside them is kept.
     static constexpr int maxGroupDepth = 500;
 
-    // Replaces the content of doc. On an error doc is left in an unspecified state, except for
-    // NotRtf, where it is not touched.
+    // Replaces the content of doc. After TooDeep doc may hold part of the text; after NotRtf it is
+    // not touched.
     static Error read(QByteArrayView data, QTextDocument &doc);
     static bool isRtf(QByteArrayView data);
 
