@@ -80,6 +80,8 @@ bool SdlMediaPlayer::open()
     const SoundKind kind = kindOf(file);
     if (kind == SoundKind::Unknown)
         return fail(tr("%1 is neither a .wav nor a .mid file.").arg(path));
+    if (!file.exists())
+        return fail(tr("%1 does not exist.").arg(path));
     // A folder, a device or a pipe is refused before anything reads from it.
     if (!file.isFile())
         return fail(tr("%1 is not a regular file.").arg(path));
