@@ -49,17 +49,13 @@ int sendObject(chmFile *file, chmUnitInfo *info, void *context)
 {
     const int fd = *static_cast<int *>(context);
     const std::uint64_t length = info->length;
-    if (length > MaxObjectSize)
-        return CHM_ENUMERATOR_CONTINUE;
-    void *buffer = std::malloc(length > 0 ? length : 1);
-    if (!buffer)
-        return CHM_ENUMERATOR_CONTINUE;
+    void *buffer = length <= MaxObjectSize ? std::malloc(length > 0 ? length : 1) : nullptr;
     const LONGINT64 got
-        = length > 0 ? chm_retrieve_object(
+        = buffer && length > 0 ? chm_retrieve_object(
               file, info, static_cast<unsigned char *>(buffer), 0, static_cast<LONGINT64>(length))
-                     : 0;
+                               : 0;
     // A file whose data cannot be read back whole is named without data, not shown cut short.
-    const bool whole = got >= 0 && static_cast<std::uint64_t>(got) == length;
+    const bool whole = buffer && got >= 0 && static_cast<std::uint64_t>(got) == length;
     const std::uint64_t sent = whole ? length : UnreadableMark;
     const auto pathLength = static_cast<std::uint32_t>(strnlen(info->path, CHM_MAX_PATHLEN));
     const bool written = writeAll(fd, &pathLength, sizeof pathLength)

@@ -252,7 +252,8 @@ void TestChmHelp::linksBackAndForward()
     back->trigger();
     QCOMPARE(browser->source().path(), QStringLiteral("/index.html"));
 
-    // A later request joins the same history.
+    // A later request joins the same history; asking twice for one page adds it once.
+    help.showContext(file("good"), 300);
     help.showContext(file("good"), 300);
     QVERIFY(browser->toPlainText().contains(JapaneseText));
     back->trigger();
