@@ -10,7 +10,7 @@ packages=(
     xdg-utils
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(fp-utils xvfb xauth openbox xdotool faketime imagemagick x11-apps file)
+    packages+=(fp-utils xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file)
 fi
 
 missing=()

@@ -7,11 +7,13 @@
 #include "tests/ui/main/Fakes.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
+#include "ui/main/GlyphButton.h"
 #include "ui/main/TXQ.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -61,6 +63,8 @@ public:
 
 // The main window and the alarm dialog in a temporary program folder, with fakes for every
 // platform effect and a stopped clock at 2026-12-15 12:00:00.400.
+using Files = QList<QPair<QString, QByteArray>>;
+
 struct AlarmRig
 {
     QTemporaryDir folder;
@@ -76,7 +80,7 @@ struct AlarmRig
     std::unique_ptr<AlarmSequence> sequence;
 
     // Files to put into the program folder before start-up, by relative name.
-    explicit AlarmRig(const QList<QPair<QString, QByteArray>> &files = {})
+    explicit AlarmRig(const Files &files = {})
     {
         clock.set(2026, 12, 15, 12, 0, 0, 400);
         for (const auto &[name, bytes] : files) {

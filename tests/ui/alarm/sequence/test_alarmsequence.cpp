@@ -1,5 +1,6 @@
 #include "AlarmRig.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,7 +15,9 @@ void armAndReachAlarm(AlarmRig &rig)
     rig.XQ->EdBM->setText("0");
     rig.XQ->EdBS->setText("1");
     rig.XQ->BtnStart->click();
-    rig.tick();
+    // A millisecond more than the duration: the end moment and the clock's reading one second
+    // later need not compare equal in floating point.
+    rig.tick(1001);
     QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
 }
 
@@ -39,7 +42,7 @@ private slots:
 void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
 {
     const QString name = QStringLiteral("メモ $(touch x) `y`; \"z\".txt");
-    AlarmRig rig({{QStringLiteral("ダブルクリック/") + name, "note"}});
+    AlarmRig rig(Files{{QStringLiteral("ダブルクリック/") + name, "note"}});
     QVERIFY(!rig.XQ->UseSound);
     rig.XQ->show();
     armAndReachAlarm(rig);
@@ -72,7 +75,7 @@ void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
 
 void TestAlarmSequence::withSoundPlaysOnceAndStopsWithTheDialog()
 {
-    AlarmRig rig({{"alarm.wav", Wav}});
+    AlarmRig rig(Files{{"alarm.wav", Wav}});
     QVERIFY(rig.XQ->UseSound);
     QCOMPARE(rig.player.fileName, "alarm.wav");
     armAndReachAlarm(rig);
@@ -92,7 +95,7 @@ void TestAlarmSequence::withSoundPlaysOnceAndStopsWithTheDialog()
 
 void TestAlarmSequence::endButtonClosesTheProgram()
 {
-    AlarmRig rig({{"alarm.wav", Wav}});
+    AlarmRig rig(Files{{"alarm.wav", Wav}});
     rig.XQ->show();
     armAndReachAlarm(rig);
     rig.whenShown([&] { rig.XMsgDlg->BitBtn1->click(); });
@@ -104,7 +107,7 @@ void TestAlarmSequence::endButtonClosesTheProgram()
 
 void TestAlarmSequence::failedOpenBeepsOnceThenBeepsAtTheAlarmTick()
 {
-    AlarmRig rig({{"old.wav/inside", "a folder"}});
+    AlarmRig rig(Files{{"old.wav/inside", "a folder"}});
     rig.player.opens = false;
     armAndReachAlarm(rig);
     QCOMPARE(rig.beep.beeps, 0);
@@ -123,7 +126,7 @@ void TestAlarmSequence::failedOpenBeepsOnceThenBeepsAtTheAlarmTick()
 
 void TestAlarmSequence::stopInTheAlarmSecond()
 {
-    AlarmRig rig({{"ダブルクリック/a.txt", "x"}});
+    AlarmRig rig(Files{{"ダブルクリック/a.txt", "x"}});
     armAndReachAlarm(rig);
     rig.XQ->BtnQ->click();
     QCOMPARE(rig.boxes.shown.size(), 2u); // the notice, then the rejected 0 0 0

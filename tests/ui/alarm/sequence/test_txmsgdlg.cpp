@@ -1,5 +1,6 @@
 #include "AlarmRig.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -165,7 +166,7 @@ void TestTXMsgDlg::caption()
 
 void TestTXMsgDlg::fallbackText()
 {
-    AlarmRig rig({{"Data.rtf/inside", "a folder, not a file"}});
+    AlarmRig rig(Files{{"Data.rtf/inside", "a folder, not a file"}});
     const QString expected = QStringLiteral(
         "∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞\n  時間ですよ！\n∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞∞\n Data.rtf が読めませんでした。");
     QCOMPARE(rig.XMsgDlg->REd->toPlainText(), expected);
@@ -179,7 +180,7 @@ void TestTXMsgDlg::fallbackText()
 
 void TestTXMsgDlg::messageFile()
 {
-    AlarmRig rig({{"Data.rtf", "{\\rtf1\\ansi {\\b Wake} up\\par}"}});
+    AlarmRig rig(Files{{"Data.rtf", "{\\rtf1\\ansi {\\b Wake} up\\par}"}});
     QCOMPARE(rig.XMsgDlg->REd->toPlainText().trimmed(), "Wake up");
 }
 
@@ -204,7 +205,7 @@ void TestTXMsgDlg::storedGeometry()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QSize, size);
-    AlarmRig rig({{"XQTM.ini", ini}});
+    AlarmRig rig(Files{{"XQTM.ini", ini}});
     QCOMPARE(rig.XMsgDlg->size(), size);
     if (rig.XQ->MHeight > 0) {
         QCOMPARE(rig.XMsgDlg->y(), rig.XQ->MTop);

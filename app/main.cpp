@@ -1,0 +1,96 @@
+#include "platform/CanberraBeep.h"
+#include "platform/DesktopFileOpener.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/QtScreens.h"
+#include "platform/SystemClock.h"
+#include "platform/XQApplication.h"
+#include "platform/help/ChmHelp.h"
+#include "platform/sound/SdlMediaPlayer.h"
+#include "settings/ProgramFolder.h"
+#include "ui/alarm/AlarmSequence.h"
+#include "ui/alarm/TXMsgDlg.h"
+#include "ui/main/TXQ.h"
+
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// The locale's abbreviated weekday names, Sunday first.
+WeekdayNames weekdayNames()
+{
+    const QLocale locale;
+    WeekdayNames names;
+    for (int i = 0; i < 7; ++i)
+        names[static_cast<std::size_t>(i)]
+            = locale.dayName(i == 0 ? 7 : i, QLocale::ShortFormat).toStdString();
+    return names;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/xqtm-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The program places its own windows, which Wayland does not allow: use XWayland unless a
+    // platform was chosen.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    XQApplication app(argc, argv);
+    QApplication::setWindowIcon(programIcon());
+
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(),
+                            QStringLiteral("qtbase"),
+                            QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
+
+    SystemClock clock;
+    QtMessageBoxes boxes;
+    QtScreens screens;
+    ChmHelp help;
+    app.setErrorReport(&boxes);
+
+    TXQ XQ({clock, boxes, screens, help}, weekdayNames());
+    try {
+        XQ.FormCreate(ExecutablePath());
+    } catch (const std::exception &error) {
+        app.report(error);
+    }
+
+    // The dialog is created after the main window: it reads the main window's settings.
+    TXMsgDlg XMsgDlg(XQ, help);
+    try {
+        XMsgDlg.FormCreate();
+    } catch (const std::exception &error) {
+        app.report(error);
+    }
+    SdlMediaPlayer MyMPlayer;
+    CanberraBeep beep;
+    DesktopFileOpener opener;
+    AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener);
+    XQ.setAlarmHandler(&alarm);
+
+    XQ.show();
+    XQApplication::exec();
+
+    XQ.setAlarmHandler(nullptr);
+    try {
+        XQ.FormDestroy();
+    } catch (const std::exception &error) {
+        app.report(error);
+    }
+    return 0;
+}

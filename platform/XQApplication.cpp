@@ -1,0 +1,25 @@
+#include "platform/XQApplication.h"
+
+#include "platform/MessageBoxes.h"
+
+#include <exception>
+
+XQApplication::XQApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{}
+
+void XQApplication::report(const std::exception &error) const
+{
+    if (m_boxes)
+        m_boxes->errorReport(QString::fromUtf8(error.what()));
+}
+
+bool XQApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        report(error);
+    }
+    return true;
+}

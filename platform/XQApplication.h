@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+class MessageBoxes;
+
+// The application object: an error that escapes an event handler ends up in one report box,
+// and the program goes on.
+class XQApplication final : public QApplication
+{
+    Q_OBJECT
+
+public:
+    XQApplication(int &argc, char **argv);
+
+    void setErrorReport(MessageBoxes *boxes) { m_boxes = boxes; }
+    // Shows the report of an escaped error.
+    void report(const std::exception &error) const;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    MessageBoxes *m_boxes = nullptr;
+};

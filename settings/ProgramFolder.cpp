@@ -1,0 +1,140 @@
+#include "settings/ProgramFolder.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A directory listing that is closed on every path.
+class Listing final
+{
+public:
+    explicit Listing(const std::string &folder)
+        : m_dir(::opendir(folder.c_str()))
+    {}
+    ~Listing()
+    {
+        if (m_dir != nullptr)
+            ::closedir(m_dir);
+    }
+    Listing(const Listing &) = delete;
+    Listing &operator=(const Listing &) = delete;
+
+    // The next entry, or nullptr at the end (or when the folder could not be opened).
+    const dirent *next() { return m_dir != nullptr ? ::readdir(m_dir) : nullptr; }
+    int fd() const { return m_dir != nullptr ? ::dirfd(m_dir) : -1; }
+
+private:
+    DIR *m_dir;
+};
+
+bool endsWithNoCase(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    name.remove_prefix(name.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+bool isFolderEntry(const Listing &listing, const dirent &entry)
+{
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    // A link counts as what it points to; the file system may not report the type at all.
+    struct stat st = {};
+    return ::fstatat(listing.fd(), entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::string ExecutablePath()
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string ProgramFolderOf(std::string_view programPath)
+{
+    const std::size_t slash = programPath.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    std::string_view folder = programPath.substr(0, slash);
+    while (!folder.empty() && folder.back() == '/')
+        folder.remove_suffix(1);
+    return folder.empty() ? std::string("/") : std::string(folder);
+}
+
+bool SetWorkingFolder(const std::string &dPath)
+{
+    return ::chdir(dPath.c_str()) == 0;
+}
+
+bool FolderExists(const std::string &path)
+{
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+SoundFile FindSoundFile(const std::string &dPath)
+{
+    // One listing serves both searches: a .wav anywhere wins over the first .mid.
+    SoundFile result;
+    std::string firstMid;
+    bool midFound = false;
+    Listing listing(dPath);
+    while (const dirent *entry = listing.next()) {
+        const std::string_view name = entry->d_name;
+        if (endsWithNoCase(name, ".wav"))
+            return {true, std::string(name)};
+        if (!midFound && endsWithNoCase(name, ".mid")) {
+            midFound = true;
+            firstMid = name;
+        }
+    }
+    if (midFound)
+        result = {true, std::move(firstMid)};
+    return result;
+}
+
+std::string FindDoubleClickFile(const std::string &dPath)
+{
+    // Without a program folder the joined name would be the root's "/ダブルクリック".
+    if (dPath.empty())
+        return {};
+    const std::string folder = dPath + "/ダブルクリック";
+    if (!FolderExists(folder)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    Listing listing(folder);
+    while (const dirent *entry = listing.next()) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || isFolderEntry(listing, *entry))
+            continue;
+        return "\"" + folder + "/" + std::string(name) + "\"";
+    }
+    return {};
+}
+
+std::string HelpFileOf(std::string_view programPath)
+{
+    const std::size_t slash = programPath.rfind('/');
+    const std::string_view folder
+        = slash == std::string_view::npos ? std::string_view() : programPath.substr(0, slash + 1);
+    return std::string(folder) + "XQTM.chm";
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The built program in a fresh program folder: a Jikan duration typed and started, then Escape;
+# the settings survive, and untouched restarts keep the window geometry exactly.
+set -euo pipefail
+program=$1
+artifacts=$2
+here=$(dirname "$0")
+. "$here/xsession.sh"
+
+folder=$(mktemp -d)
+trap 'stop_xsession; rm -rf "$folder"' EXIT
+cp "$program" "$folder/XQTM"
+mkdir -p "$artifacts"
+# The tools read UTF-8 titles; the program runs in a Japanese locale.
+export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+unset LC_ALL
+xq() { LANG=ja_JP.UTF-8 "$folder/XQTM"; }
+start_xsession
+
+run_untouched() {
+    xq &
+    local pid=$!
+    local win
+    win=$(wait_window " 日 [(]")
+    sleep 0.5
+    xdotool windowactivate --sync "$win" key Escape
+    wait "$pid"
+}
+
+# First run: type 0:01:05 into the Jikan fields, start, take a picture, end.
+xq &
+pid=$!
+win=$(wait_window " 日 [(]")
+xdotool windowactivate --sync "$win"
+sleep 0.5
+xdotool key alt+b
+sleep 0.3
+xdotool key Tab type 0
+xdotool key Tab type 1
+xdotool key Tab type 5
+xdotool key Return
+sleep 1.5
+import -window root "$artifacts/startup.png"
+# Compact size (F2): it must come back compact, run after run.
+xdotool key F2
+sleep 0.3
+xdotool key Escape
+wait "$pid"
+
+ini="$folder/XQTM.ini"
+[ "$(ini_value "$ini" BHS)" = 0 ] && [ "$(ini_value "$ini" BMS)" = 1 ] && [ "$(ini_value "$ini" BSS)" = 5 ] || {
+    echo "stored duration is wrong:"; cat "$ini"; exit 1; }
+[ -d "$folder/ダブルクリック" ] || { echo "no double-click folder"; exit 1; }
+
+geometry() { for k in X_W X_H X_L X_T; do printf '%s=%s ' "$k" "$(ini_value "$ini" "$k")"; done; }
+first=$(geometry)
+run_untouched
+second=$(geometry)
+run_untouched
+third=$(geometry)
+echo "geometry: $first | $second | $third"
+[ "$first" = "$second" ] && [ "$second" = "$third" ] || { echo "the geometry crept"; exit 1; }
+[ "$(ini_value "$ini" X_W)" -lt 200 ] || { echo "the compact size was not kept"; exit 1; }
+

@@ -1,0 +1,50 @@
+# Sourced by the end-to-end tests: a private X server with a window manager.
+# Sets DISPLAY; call stop_xsession on exit.
+
+start_xsession() {
+    local n
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    export DISPLAY=":$n"
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+        sleep 0.05
+    done
+}
+
+stop_xsession() {
+    local pids
+    pids=$(jobs -p)
+    [ -n "$pids" ] && kill $pids 2>/dev/null
+    wait 2>/dev/null || true
+}
+
+# Waits until a window whose title matches the regular expression is mapped; prints its id.
+wait_window() {
+    local name=$1 id
+    for _ in $(seq 1 200); do
+        # xdotool matches only the Latin-1 title; read the UTF-8 one with xprop.
+        for id in $(xdotool search --onlyvisible --class XQTM 2>/dev/null); do
+            if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q -E "$name"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.05
+    done
+    return 1
+}
+
+# The value of one key of the settings file.
+ini_value() {
+    tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1
+}

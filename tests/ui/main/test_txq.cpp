@@ -1,0 +1,516 @@
+#include "Fakes.h"
+#include "engine/Countdown.h"
+#include "tests/engine/FakeClock.h"
+#include "ui/main/BalloonHint.h"
+#include "ui/main/GlyphButton.h"
+#include "ui/main/TXQ.h"
+#include "ui/main/UpDown.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const WeekdayNames Days{"日", "月", "火", "水", "木", "金", "土"};
+
+// A main window created in a temporary program folder, with a stopped clock at
+// 2026-12-15 12:00:00.400 and fake boxes, screens and help.
+struct Rig
+{
+    QTemporaryDir folder;
+    FakeClock clock;
+    FakeBoxes boxes;
+    FakeScreens screens;
+    FakeHelp help;
+    std::unique_ptr<TXQ> XQ;
+
+    explicit Rig(const QByteArray &ini = {})
+    {
+        clock.set(2026, 12, 15, 12, 0, 0, 400);
+        if (!ini.isNull()) {
+            QFile file(folder.filePath("XQTM.ini"));
+            file.open(QIODevice::WriteOnly);
+            file.write(ini);
+        }
+        create();
+    }
+    void create()
+    {
+        XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, Days);
+        XQ->XTimer->stop();
+        XQ->FormCreate(folder.filePath("XQTM").toStdString());
+    }
+    void restart()
+    {
+        XQ->FormDestroy();
+        create();
+    }
+    QByteArray ini() const
+    {
+        QFile file(folder.filePath("XQTM.ini"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    void tick(int ms = 1000)
+    {
+        clock.advance(ms);
+        XQ->XTimerTimer();
+    }
+    QString jikan() const
+    {
+        return XQ->EdBH->text() + ":" + XQ->EdBM->text() + ":" + XQ->EdBS->text();
+    }
+    QString jikoku() const
+    {
+        return XQ->EdAH->text() + ":" + XQ->EdAM->text() + ":" + XQ->EdAS->text();
+    }
+    void showAndFocus()
+    {
+        XQ->show();
+        XQ->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(XQ.get()));
+    }
+};
+
+} // namespace
+
+class TestTXQ final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controls_data();
+    void controls();
+    void tabOrder();
+    void startUpShowsClockCaptionAndPreview();
+    void enterStartsAndEscapeEnds_data();
+    void enterStartsAndEscapeEnds();
+    void functionKeys();
+    void modeButtons();
+    void spinners_data();
+    void spinners();
+    void badNumberShowsTheErrorBoxAndChangesNothing();
+    void stopNoticeAndResume();
+    void countdownMirrorsBothViews();
+    void settingsRoundTrip();
+    void sizeLimits();
+    void jikokuModeFromSettings();
+    void outOfRangeStoredTimeIsReported();
+    void hints();
+};
+
+void TestTXQ::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("PnlTop") << "PnlTop"
+                            << "XQ" << QRect(0, 0, 224, 46) << "";
+    QTest::newRow("BtnMini") << "BtnMini"
+                             << "PnlTopLeft" << QRect(0, 0, 24, 22) << "";
+    QTest::newRow("BtnMax") << "BtnMax"
+                            << "PnlTopLeft" << QRect(0, 24, 24, 22) << "";
+    QTest::newRow("THH") << "THH"
+                         << "PnlTop" << QRect(28, 3, 43, 40) << "12";
+    QTest::newRow("Label1") << "Label1"
+                            << "PnlTop" << QRect(74, 3, 13, 39) << "　　時";
+    QTest::newRow("TMM") << "TMM"
+                         << "PnlTop" << QRect(91, 3, 43, 40) << "0";
+    QTest::newRow("Label2") << "Label2"
+                            << "PnlTop" << QRect(137, 3, 13, 39) << "　　分";
+    QTest::newRow("TSS") << "TSS"
+                         << "PnlTop" << QRect(154, 3, 43, 40) << "0";
+    QTest::newRow("Label3") << "Label3"
+                            << "PnlTop" << QRect(200, 3, 13, 39) << "　　秒";
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "XQ" << QRect(3, 52, 218, 157) << " タイマーをセットする ";
+    QTest::newRow("RBjikoku") << "RBjikoku"
+                              << "GroupBox1" << QRect(8, 19, 205, 17) << " □時□分□秒\"に\"(&A)";
+    QTest::newRow("PnlJikoku") << "PnlJikoku"
+                               << "GroupBox1" << QRect(24, 42, 189, 37) << "";
+    QTest::newRow("EdAH") << "EdAH"
+                          << "PnlJikoku" << QRect(0, 0, 36, 37) << "12";
+    QTest::newRow("UAH") << "UAH"
+                         << "PnlJikoku" << QRect(36, 0, 17, 37) << "";
+    QTest::newRow("EdAM") << "EdAM"
+                          << "PnlJikoku" << QRect(65, 0, 36, 37) << "3";
+    QTest::newRow("UAM") << "UAM"
+                         << "PnlJikoku" << QRect(101, 0, 17, 37) << "";
+    QTest::newRow("EdAS") << "EdAS"
+                          << "PnlJikoku" << QRect(129, 0, 36, 37) << "0";
+    QTest::newRow("UAS") << "UAS"
+                         << "PnlJikoku" << QRect(165, 0, 17, 37) << "";
+    QTest::newRow("RBjikan") << "RBjikan"
+                             << "GroupBox1" << QRect(8, 85, 205, 17) << " □時間□分□秒\"後\"(&B) ";
+    QTest::newRow("PnlJikan") << "PnlJikan"
+                              << "GroupBox1" << QRect(24, 108, 189, 37) << "";
+    QTest::newRow("EdBH") << "EdBH"
+                          << "PnlJikan" << QRect(0, 0, 36, 37) << "0";
+    QTest::newRow("UBS") << "UBS"
+                         << "PnlJikan" << QRect(165, 0, 17, 37) << "";
+    QTest::newRow("PnlBottom") << "PnlBottom"
+                               << "XQ" << QRect(0, 212, 224, 58) << "";
+    QTest::newRow("BtnStart") << "BtnStart"
+                              << "PnlBottom" << QRect(3, 3, 72, 52) << "スタート(&S)";
+    QTest::newRow("Panel4") << "Panel4"
+                            << "PnlBottom" << QRect(75, 0, 149, 58) << "";
+    QTest::newRow("BtnEnd") << "BtnEnd"
+                            << "Panel4" << QRect(3, 30, 143, 25) << "XQタイマー終了(&C)";
+    QTest::newRow("BtnR") << "BtnR"
+                          << "Panel4" << QRect(3, 3, 75, 25) << "やり直し(&R)";
+    QTest::newRow("BtnQ") << "BtnQ"
+                          << "Panel4" << QRect(80, 3, 65, 25) << "停止(&Q)";
+}
+
+void TestTXQ::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    Rig rig;
+    auto *w = rig.XQ->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(w->geometry(), geometry);
+    QString shown;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        shown = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        shown = l->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        shown = e->text();
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        shown = g->title();
+    QCOMPARE(shown, text);
+}
+
+void TestTXQ::tabOrder()
+{
+    Rig rig;
+    const QStringList expected{"RBjikoku",
+                               "EdAH",
+                               "EdAM",
+                               "EdAS",
+                               "UAH",
+                               "UAM",
+                               "UAS",
+                               "RBjikan",
+                               "EdBH",
+                               "EdBM",
+                               "EdBS",
+                               "UBH",
+                               "UBM",
+                               "UBS",
+                               "BtnStart",
+                               "BtnEnd",
+                               "BtnR",
+                               "BtnQ"};
+    QWidget *w = rig.XQ->RBjikoku;
+    QStringList chain;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != rig.XQ->RBjikoku && chain.size() < 40);
+    QCOMPARE(chain, expected);
+}
+
+void TestTXQ::startUpShowsClockCaptionAndPreview()
+{
+    Rig rig;
+    QCOMPARE(rig.XQ->windowTitle(), "15 日 (火)");
+    QCOMPARE(rig.XQ->THH->text() + ":" + rig.XQ->TMM->text() + ":" + rig.XQ->TSS->text(), "12:0:0");
+    QCOMPARE(rig.jikan(), "0:3:0");
+    QCOMPARE(rig.jikoku(), "12:3:0");
+    QVERIFY(!rig.XQ->BtnQ->isEnabled());
+    QVERIFY(rig.XQ->PnlJikoku->isEnabled() && rig.XQ->PnlJikan->isEnabled());
+    QVERIFY(QDir(rig.folder.filePath("ダブルクリック")).exists());
+    QCOMPARE(rig.XQ->helpFile(), rig.folder.filePath("XQTM.chm"));
+    QVERIFY(rig.boxes.shown.empty());
+}
+
+void TestTXQ::enterStartsAndEscapeEnds_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("from an edit") << "EdBS";
+    QTest::newRow("from a mode button") << "RBjikan";
+    QTest::newRow("from the start button") << "BtnStart";
+}
+
+void TestTXQ::enterStartsAndEscapeEnds()
+{
+    QFETCH(QString, focus);
+    Rig rig;
+    rig.showAndFocus();
+    rig.XQ->findChild<QWidget *>(focus)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stCount);
+    QVERIFY(!rig.XQ->BtnStart->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), rig.XQ->BtnR);
+
+    // Escape ends the program also while counting.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!rig.XQ->isVisible());
+}
+
+void TestTXQ::functionKeys()
+{
+    Rig rig;
+    rig.showAndFocus();
+    rig.XQ->EdBM->setFocus();
+    const QPoint corner = rig.XQ->pos();
+
+    QTest::keyClick(rig.XQ->EdBM, Qt::Key_F2);
+    QCOMPARE(rig.XQ->size(), QSize(152, 46));
+    QCOMPARE(rig.XQ->pos(), corner);
+    QTest::keyClick(rig.XQ->EdBM, Qt::Key_F2);
+    QCOMPARE(rig.XQ->size(), QSize(152, 46));
+    QTest::keyClick(rig.XQ->EdBM, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(rig.XQ->size(), QSize(224, 272));
+    QCOMPARE(rig.XQ->pos(), corner);
+
+    QTest::keyClick(rig.XQ->EdBM, Qt::Key_F1);
+    QCOMPARE(rig.help.requests.size(), 1u);
+    QCOMPARE(rig.help.requests[0].first, rig.folder.filePath("XQTM.chm"));
+    QCOMPARE(rig.help.requests[0].second, 0);
+
+    // The preview does not take the key from the focused control.
+    rig.XQ->EdBM->setText("5");
+    QTest::keyClick(rig.XQ->EdBM, Qt::Key_Up);
+    QCOMPARE(rig.XQ->EdBM->text(), "6");
+}
+
+void TestTXQ::modeButtons()
+{
+    Rig rig;
+    rig.showAndFocus();
+    QTest::mouseClick(rig.XQ->RBjikoku, Qt::LeftButton);
+    QVERIFY(rig.XQ->RBjikoku->isChecked());
+    QVERIFY(rig.XQ->PnlJikoku->findChild<QLineEdit *>("EdAH")->isEnabled());
+    QVERIFY(!rig.XQ->EdBH->isEnabled());
+    QVERIFY(!rig.XQ->UBH->isEnabled());
+
+    // A double-click on the other button switches the mode and refills both field groups.
+    rig.XQ->engine().BMS = 20;
+    rig.XQ->EdBM->setText("7");
+    // A double-click: a click, then the double-click press and its release.
+    const QPoint centre = rig.XQ->RBjikan->rect().center();
+    QTest::mouseClick(rig.XQ->RBjikan, Qt::LeftButton, {}, centre);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick,
+                    centre,
+                    rig.XQ->RBjikan->mapToGlobal(centre),
+                    Qt::LeftButton,
+                    Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(rig.XQ->RBjikan, &dbl);
+    QTest::mouseRelease(rig.XQ->RBjikan, Qt::LeftButton, {}, centre);
+    QVERIFY(rig.XQ->RBjikan->isChecked());
+    QVERIFY(rig.XQ->EdBH->isEnabled());
+    QVERIFY(!rig.XQ->EdAH->isEnabled());
+    QCOMPARE(rig.jikan(), "0:20:0");
+    QCOMPARE(rig.jikoku(), "12:20:0");
+}
+
+void TestTXQ::spinners_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("hour up wraps to 0") << "EdAH"
+                                        << "23" << int(Qt::Key_Up) << "0";
+    QTest::newRow("minute down wraps to 59") << "EdBM"
+                                             << "0" << int(Qt::Key_Down) << "59";
+    QTest::newRow("second up") << "EdBS"
+                               << "07" << int(Qt::Key_Up) << "8";
+    QTest::newRow("empty steps from the position") << "EdBH"
+                                                   << "" << int(Qt::Key_Up) << "1";
+}
+
+void TestTXQ::spinners()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, before);
+    QFETCH(int, key);
+    Rig rig;
+    rig.showAndFocus();
+    auto *edit = rig.XQ->findChild<QLineEdit *>(name);
+    edit->setFocus();
+    edit->setText(before);
+    QFETCH(QString, after);
+    QTest::keyClick(edit, static_cast<Qt::Key>(key));
+    QCOMPARE(edit->text(), after);
+}
+
+void TestTXQ::badNumberShowsTheErrorBoxAndChangesNothing()
+{
+    Rig rig;
+    rig.XQ->move(300, 200);
+    rig.XQ->EdBH->setText("24");
+    rig.XQ->BtnStart->click();
+    QCOMPARE(rig.boxes.shown.size(), 1u);
+    QCOMPARE(rig.boxes.shown[0].kind, "error");
+    QCOMPARE(rig.boxes.shown[0].text, "入力した数字が間違っています。");
+    QCOMPARE(rig.boxes.shown[0].x, rig.XQ->x());
+    QCOMPARE(rig.boxes.shown[0].y, rig.XQ->y() + 50);
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
+    QCOMPARE(rig.jikan(), "24:3:0");
+
+    // Typing accepts digits only, two at the most.
+    rig.XQ->EdBM->clear();
+    QTest::keyClicks(rig.XQ->EdBM, "a1-23");
+    QCOMPARE(rig.XQ->EdBM->text(), "12");
+}
+
+void TestTXQ::stopNoticeAndResume()
+{
+    Rig rig;
+    rig.XQ->move(300, 200);
+    rig.XQ->EdBM->setText("10");
+    rig.XQ->BtnStart->click();
+    rig.tick(270'000);
+    QCOMPARE(rig.jikan(), "0:5:30");
+
+    rig.boxes.inside = [&] {
+        QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+        rig.tick(60'000);
+        QCOMPARE(rig.jikan(), "0:5:30");
+    };
+    rig.XQ->BtnQ->click();
+    QCOMPARE(rig.boxes.shown[0].kind, "information");
+    QCOMPARE(rig.boxes.shown[0].x, 270);
+    QCOMPARE(rig.boxes.shown[0].y, 200 + 212);
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stCount);
+    rig.tick();
+    QCOMPARE(rig.jikan(), "0:5:29");
+}
+
+void TestTXQ::countdownMirrorsBothViews()
+{
+    Rig rig;
+    rig.XQ->EdBH->setText("1");
+    rig.XQ->EdBM->setText("0");
+    rig.XQ->EdBS->setText("5");
+    rig.XQ->BtnStart->click();
+    QCOMPARE(rig.jikoku(), "13:0:5");
+    QVERIFY(!rig.XQ->EdAH->isEnabled() && !rig.XQ->EdBH->isEnabled());
+    QVERIFY(!rig.XQ->RBjikoku->isEnabled() && !rig.XQ->RBjikan->isEnabled());
+    QVERIFY(rig.XQ->BtnQ->isEnabled());
+    rig.tick();
+    QCOMPARE(rig.jikan(), "1:0:4");
+    rig.tick(3'600'000);
+    QCOMPARE(rig.jikan(), "0:0:4");
+    QCOMPARE(rig.XQ->TSS->text(), "1");
+    rig.tick(4'000);
+    QCOMPARE(rig.jikan(), "0:0:0");
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+}
+
+void TestTXQ::settingsRoundTrip()
+{
+    Rig rig;
+    rig.XQ->move(100, 120);
+    rig.XQ->EdBM->setText("7");
+    rig.XQ->EdBS->setText("30");
+    rig.XQ->BtnStart->click();
+    rig.XQ->MHeight = 150;
+    rig.XQ->MWidth = 330;
+    rig.restart();
+
+    const QByteArray ini = rig.ini();
+    QVERIFY(ini.startsWith("[XQ]\r\nX_W=224\r\nX_H=272\r\nX_L=100\r\nX_T=120\r\n"));
+    QVERIFY(ini.contains("\r\nBMS=7\r\nBSS=30\r\n"));
+    QCOMPARE(rig.XQ->pos(), QPoint(100, 120));
+    QCOMPARE(rig.jikan(), "0:7:30");
+    QCOMPARE(rig.XQ->MHeight, 150);
+    QCOMPARE(rig.XQ->MWidth, 330);
+
+    // Untouched runs leave the file as it was.
+    rig.restart();
+    rig.restart();
+    QCOMPARE(rig.ini(), ini);
+}
+
+void TestTXQ::sizeLimits()
+{
+    Rig rig(QByteArray("[XQ]\r\nX_W=152\r\nX_H=46\r\nX_L=-5000\r\nX_T=3000\r\n"));
+    QCOMPARE(rig.XQ->size(), QSize(152, 46));
+    QCOMPARE(rig.XQ->pos(), QPoint(0, 1040 - 46));
+    rig.XQ->resize(1000, 1000);
+    QCOMPARE(rig.XQ->size(), QSize(224, 272));
+    rig.XQ->resize(10, 10);
+    QCOMPARE(rig.XQ->size(), QSize(152, 46));
+
+    Rig wide(QByteArray("[XQ]\r\nX_W=151\r\nX_H=100\r\n"));
+    QCOMPARE(wide.XQ->size(), QSize(224, 100));
+    QCOMPARE(wide.XQ->pos(), QPoint(20, 20));
+}
+
+void TestTXQ::jikokuModeFromSettings()
+{
+    Rig rig(QByteArray("[Set]\r\nJikoku=5\r\nAHS=9\r\nAMS=30\r\n"));
+    QVERIFY(rig.XQ->RBjikoku->isChecked());
+    QVERIFY(rig.XQ->EdAH->isEnabled());
+    QVERIFY(!rig.XQ->EdBH->isEnabled());
+    QCOMPARE(rig.jikoku(), "9:30:0");
+    QCOMPARE(rig.jikan(), "21:29:59");
+}
+
+void TestTXQ::outOfRangeStoredTimeIsReported()
+{
+    QTemporaryDir dummy;
+    Rig rig(QByteArray("[Set]\r\nJikoku=0\r\nAHS=25\r\n"));
+    QVERIFY(rig.boxes.shown.empty());
+
+    QFile file(rig.folder.filePath("XQTM.ini"));
+    file.open(QIODevice::WriteOnly);
+    file.write("[Set]\r\nJikoku=1\r\nAHS=25\r\n");
+    file.close();
+    rig.XQ.reset();
+    rig.XQ
+        = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
+    try {
+        rig.XQ->FormCreate(rig.folder.filePath("XQTM").toStdString());
+        QFAIL("no conversion error");
+    } catch (const EConvertError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "時刻に変換できない値が渡されました");
+    }
+    // The rest of the creation is skipped: no help file registered.
+    QVERIFY(rig.XQ->helpFile().isEmpty());
+}
+
+void TestTXQ::hints()
+{
+    Rig rig;
+    const std::pair<QWidget *, QString> expected[] = {
+        {rig.XQ->BtnMini, "時と分だけ"},
+        {rig.XQ->BtnMax, "標準の大きさ"},
+        {rig.XQ->BtnStart, "タイマーのスタート"},
+        {rig.XQ->BtnEnd, "閉じる"},
+        {rig.XQ->BtnR, "時刻・時間のセットから"},
+        {rig.XQ->BtnQ, "カウントダウンの停止"},
+        {rig.XQ->EdAH, ""},
+    };
+    for (const auto &[control, hint] : expected)
+        QCOMPARE(rig.XQ->BalloonHint1->hint(control), hint);
+}
+
+QTEST_MAIN(TestTXQ)
+#include "test_txq.moc"

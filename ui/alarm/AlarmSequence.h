@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/main/AlarmHandler.h"
+
+#include <QObject>
+
+class Beep;
+class FileOpener;
+class MediaPlayer;
+class TXMsgDlg;
+class TXQ;
+
+// The two alarm steps: at the alarm tick a beep (without a sound file) and the window brought
+// forward; one tick later the double-click file, the sound and the dialog, then End or Redo.
+class AlarmSequence final : public QObject, public AlarmHandler
+{
+    Q_OBJECT
+
+public:
+    AlarmSequence(
+        TXQ &XQ, TXMsgDlg &XMsgDlg, MediaPlayer &MyMPlayer, Beep &beep, FileOpener &opener);
+
+    void AlarmBegin() override;
+    void AlarmEnd() override;
+    void MyMPlayerNotify();
+
+private:
+    TXQ &m_XQ;
+    TXMsgDlg &m_XMsgDlg;
+    MediaPlayer &m_MyMPlayer;
+    Beep &m_beep;
+    FileOpener &m_opener;
+};

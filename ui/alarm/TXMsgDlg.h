@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/main/OuterGeometry.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class Help;
+class QFrame;
+class QPushButton;
+class QTextEdit;
+class TXQ;
+
+// The alarm dialog: the message text, a caption naming the alarm time, OK, the end button and
+// Help. It is created once, hidden, and shown modally for every alarm.
+class TXMsgDlg final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ResultCancel = 2;
+    static constexpr int ResultAbort = 3;
+
+    TXMsgDlg(TXQ &XQ, Help &help);
+
+    // Restores and places the remembered geometry and loads the message from "Data.rtf".
+    void FormCreate();
+    // Shows the dialog modally; returns 3 after the end button, else 2.
+    int ShowModal();
+    int ModalResult() const { return m_modalResult; }
+
+    QFrame *Panel1;
+    QTextEdit *REd;
+    QPushButton *BtnOK;
+    QPushButton *BitBtn1;
+    QPushButton *Button2;
+
+    void BtnOKClick();
+    void BitBtn1Click();
+    void FormShow();
+    void FormCloseQuery();
+    void Button2Click();
+
+public slots:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Stored
+    {
+        int top;
+        int left;
+        int height;
+        int width;
+    };
+
+    void closeWith(int result);
+    void applyStored(const Stored &stored);
+    void askHelp(int context);
+    void showSelection(bool shown);
+
+    TXQ &m_XQ;
+    Help &m_help;
+    OuterGeometry m_outer;
+    std::optional<Stored> m_pendingRestore;
+    int m_modalResult = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/main/Placement.h"
+
+#include <QMargins>
+
+class QWidget;
+
+// A top-level window in outer measure (frame and title bar included). The frame is known only
+// once the window manager has framed the window; until then the last known margins are used.
+class OuterGeometry final : public Placeable
+{
+public:
+    explicit OuterGeometry(QWidget &window);
+
+    // The frame margins the window has now, or the last known ones while it has none.
+    QMargins frame() const;
+    std::int32_t minWidth() const;
+    std::int32_t maxWidth() const;
+    std::int32_t minHeight() const;
+    std::int32_t maxHeight() const;
+    // Outer rectangle of the normal (not minimised) state.
+    PlaceRect normalRect() const;
+
+    std::int32_t left() const override;
+    std::int32_t top() const override;
+    std::int32_t width() const override;
+    std::int32_t height() const override;
+    void setLeft(std::int32_t value) override;
+    void setTop(std::int32_t value) override;
+    void setWidth(std::int32_t value) override;
+    void setHeight(std::int32_t value) override;
+
+private:
+    QWidget &m_window;
+    mutable QMargins m_known;
+};

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "engine/Countdown.h"
+#include "engine/XQView.h"
+#include "settings/XQSettings.h"
+#include "ui/main/OuterGeometry.h"
+#include "ui/main/Placement.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class AlarmHandler;
+class BalloonHint;
+class GlyphButton;
+class Help;
+class MessageBoxes;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class Screens;
+class UpDown;
+
+// The main window: the live clock, the two input panels and the commands.
+class TXQ final : public QWidget, public XQView, public DialogGeometry
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        const Clock &clock;
+        MessageBoxes &boxes;
+        Screens &screens;
+        Help &help;
+    };
+
+    TXQ(Services services, WeekdayNames weekdays);
+    ~TXQ() override;
+
+    // The creation steps, for a program at programPath. An error skips the rest of the steps
+    // and reaches the caller.
+    void FormCreate(const std::string &programPath);
+    // Hides the window and saves the settings; a refused write reaches the caller.
+    void FormDestroy();
+    void WndPlace(QWidget *FF);
+
+    void setAlarmHandler(AlarmHandler *handler) { m_alarm = handler; }
+    Countdown &engine() { return m_engine; }
+    OuterGeometry &outer() { return m_outer; }
+    const QString &helpFile() const { return m_helpFile; }
+    const std::string &soundFile() const { return m_soundFile; }
+
+    // The program folder and what start-up found in it.
+    std::string dPath;
+    std::string DCFile;
+    bool UseSound = false;
+    PlaceRect rcTV;
+    std::int32_t rcTV_W = 0;
+    std::int32_t rcTV_H = 0;
+
+    // Controls, by their design names.
+    QWidget *PnlTop;
+    QWidget *PnlTopLeft;
+    QToolButton *BtnMini;
+    QToolButton *BtnMax;
+    QLabel *THH;
+    QLabel *Label1;
+    QLabel *TMM;
+    QLabel *Label2;
+    QLabel *TSS;
+    QLabel *Label3;
+    QGroupBox *GroupBox1;
+    QRadioButton *RBjikoku;
+    QWidget *PnlJikoku;
+    QLineEdit *EdAH;
+    UpDown *UAH;
+    QLineEdit *EdAM;
+    UpDown *UAM;
+    QLineEdit *EdAS;
+    UpDown *UAS;
+    QRadioButton *RBjikan;
+    QWidget *PnlJikan;
+    QLineEdit *EdBH;
+    UpDown *UBH;
+    QLineEdit *EdBM;
+    UpDown *UBM;
+    QLineEdit *EdBS;
+    UpDown *UBS;
+    QWidget *PnlBottom;
+    GlyphButton *BtnStart;
+    QWidget *Panel4;
+    QPushButton *BtnEnd;
+    QPushButton *BtnR;
+    QPushButton *BtnQ;
+    QTimer *XTimer;
+    BalloonHint *BalloonHint1;
+
+    // XQView
+    bool jikokuChecked() const override;
+    std::string editText(EditId edit) const override;
+    void setPosition(UpDownId upDown, std::uint16_t position) override;
+    void setDigits(DigitId digits, const std::string &text) override;
+    void setCaption(const std::string &caption) override;
+    void EnablePanel(PanelId panel, bool on) override;
+    void setEnabled(ControlId control, bool enabled) override;
+    void setFocus(ControlId control) override;
+    int windowLeft() const override;
+    int windowTop() const override;
+    int pnlBottomTop() const override;
+    void showErrorBox(const std::string &text, int x, int y) override;
+    void showInfoBox(const std::string &text, int x, int y) override;
+    void AlarmBegin() override;
+    void AlarmEnd() override;
+
+    // Handlers.
+    void BtnStartClick();
+    void BtnQClick();
+    void BtnRClick();
+    void BtnEndClick();
+    void BtnMiniClick();
+    void BtnMaxClick();
+    void RBjikokuClick();
+    void RBjikokuDblClick();
+    void XTimerTimer();
+    void FormShow();
+    void FormKeyDown(int key);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    class Host;
+
+    void buildLayout();
+    void bindCommands();
+    void setSizeLimits();
+    void placeInWorkArea();
+    void replayStartGeometry();
+    QLineEdit *edit(EditId id) const;
+    UpDown *upDown(UpDownId id) const;
+    QWidget *control(ControlId id) const;
+
+    Services m_services;
+    Countdown m_engine;
+    OuterGeometry m_outer;
+    std::unique_ptr<Host> m_host;
+    AlarmHandler *m_alarm = nullptr;
+    QString m_helpFile;
+    std::string m_soundFile;
+    bool m_shown = false;
+    bool m_frameSettled = false;
+    StartGeometry m_start;
+};

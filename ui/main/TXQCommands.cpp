@@ -1,0 +1,300 @@
+#include "ui/main/TXQ.h"
+
+#include "platform/MessageBoxes.h"
+#include "platform/help/Help.h"
+#include "settings/ProgramFolder.h"
+#include "ui/main/AlarmHandler.h"
+#include "ui/main/BalloonHint.h"
+#include "ui/main/GlyphButton.h"
+#include "ui/main/UpDown.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+void TXQ::bindCommands()
+{
+    connect(BtnStart, &QPushButton::clicked, this, &TXQ::BtnStartClick);
+    connect(BtnQ, &QPushButton::clicked, this, &TXQ::BtnQClick);
+    connect(BtnR, &QPushButton::clicked, this, &TXQ::BtnRClick);
+    connect(BtnEnd, &QPushButton::clicked, this, &TXQ::BtnEndClick);
+    connect(BtnMini, &QToolButton::clicked, this, &TXQ::BtnMiniClick);
+    connect(BtnMax, &QToolButton::clicked, this, &TXQ::BtnMaxClick);
+    connect(XTimer, &QTimer::timeout, this, &TXQ::XTimerTimer);
+    // A mode button raises its click when it becomes checked, by the user or from code.
+    for (QRadioButton *rb : {RBjikoku, RBjikan}) {
+        connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                RBjikokuClick();
+        });
+        rb->installEventFilter(this);
+    }
+    // The key preview sees every key pressed in this window before the focused control.
+    qApp->installEventFilter(this);
+}
+
+bool TXQ::jikokuChecked() const
+{
+    return RBjikoku->isChecked();
+}
+
+QLineEdit *TXQ::edit(EditId id) const
+{
+    switch (id) {
+    case EditId::EdAH:
+        return EdAH;
+    case EditId::EdAM:
+        return EdAM;
+    case EditId::EdAS:
+        return EdAS;
+    case EditId::EdBH:
+        return EdBH;
+    case EditId::EdBM:
+        return EdBM;
+    case EditId::EdBS:
+        return EdBS;
+    }
+    return EdAH;
+}
+
+UpDown *TXQ::upDown(UpDownId id) const
+{
+    switch (id) {
+    case UpDownId::UAH:
+        return UAH;
+    case UpDownId::UAM:
+        return UAM;
+    case UpDownId::UAS:
+        return UAS;
+    case UpDownId::UBH:
+        return UBH;
+    case UpDownId::UBM:
+        return UBM;
+    case UpDownId::UBS:
+        return UBS;
+    }
+    return UAH;
+}
+
+QWidget *TXQ::control(ControlId id) const
+{
+    switch (id) {
+    case ControlId::RBjikoku:
+        return RBjikoku;
+    case ControlId::RBjikan:
+        return RBjikan;
+    case ControlId::BtnStart:
+        return BtnStart;
+    case ControlId::BtnQ:
+        return BtnQ;
+    case ControlId::BtnR:
+        return BtnR;
+    }
+    return BtnStart;
+}
+
+std::string TXQ::editText(EditId id) const
+{
+    return edit(id)->text().toStdString();
+}
+
+void TXQ::setPosition(UpDownId id, std::uint16_t position)
+{
+    upDown(id)->setPosition(position);
+}
+
+void TXQ::setDigits(DigitId id, const std::string &text)
+{
+    QLabel *label = id == DigitId::THH ? THH : id == DigitId::TMM ? TMM : TSS;
+    const QString value = QString::fromStdString(text);
+    if (label->text() != value)
+        label->setText(value);
+}
+
+void TXQ::setCaption(const std::string &caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TXQ::EnablePanel(PanelId id, bool on)
+{
+    QWidget *panel = id == PanelId::PnlJikoku ? PnlJikoku : PnlJikan;
+    for (QObject *child : panel->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w)
+            continue;
+        w->setEnabled(on);
+        if (auto *ed = qobject_cast<QLineEdit *>(w)) {
+            QPalette palette = ed->palette();
+            const QColor colour = on ? QApplication::palette().color(QPalette::Base)
+                                     : QApplication::palette().color(QPalette::Button);
+            palette.setColor(QPalette::Active, QPalette::Base, colour);
+            palette.setColor(QPalette::Inactive, QPalette::Base, colour);
+            palette.setColor(QPalette::Disabled, QPalette::Base, colour);
+            ed->setPalette(palette);
+        }
+    }
+}
+
+void TXQ::setEnabled(ControlId id, bool enabled)
+{
+    control(id)->setEnabled(enabled);
+}
+
+void TXQ::setFocus(ControlId id)
+{
+    control(id)->setFocus(Qt::OtherFocusReason);
+}
+
+int TXQ::windowLeft() const
+{
+    return x();
+}
+
+int TXQ::windowTop() const
+{
+    return y();
+}
+
+int TXQ::pnlBottomTop() const
+{
+    return PnlBottom->y();
+}
+
+void TXQ::showErrorBox(const std::string &text, int x, int y)
+{
+    m_services.boxes.error(this, QString::fromStdString(text), x, y);
+}
+
+void TXQ::showInfoBox(const std::string &text, int x, int y)
+{
+    m_services.boxes.information(this, QString::fromStdString(text), x, y);
+}
+
+void TXQ::AlarmBegin()
+{
+    if (m_alarm) {
+        m_alarm->AlarmBegin();
+        return;
+    }
+    QApplication::beep();
+    activateWindow();
+    raise();
+}
+
+void TXQ::AlarmEnd()
+{
+    if (m_alarm)
+        m_alarm->AlarmEnd();
+    else
+        BtnRClick();
+}
+
+void TXQ::BtnStartClick()
+{
+    m_engine.BtnStartClick();
+}
+
+void TXQ::BtnQClick()
+{
+    m_engine.BtnQClick();
+}
+
+void TXQ::BtnRClick()
+{
+    m_engine.BtnRClick();
+}
+
+void TXQ::BtnEndClick()
+{
+    close();
+}
+
+void TXQ::RBjikokuClick()
+{
+    m_engine.RBjikokuClick();
+}
+
+void TXQ::RBjikokuDblClick()
+{
+    m_engine.ResetTimer();
+}
+
+void TXQ::XTimerTimer()
+{
+    m_engine.XTimerTimer();
+}
+
+void TXQ::FormShow()
+{
+    BtnStart->setFocus(Qt::OtherFocusReason);
+}
+
+void TXQ::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_F1:
+        m_services.help.showContext(m_helpFile, 0);
+        break;
+    case Qt::Key_F2:
+        BtnMiniClick();
+        break;
+    case Qt::Key_F3:
+        BtnMaxClick();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TXQ::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        // Key events travel up from the focused control; preview each one once, where it starts.
+        QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (w && w == start && (w == this || isAncestorOf(w))) {
+            FormKeyDown(static_cast<QKeyEvent *>(event)->key());
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick
+               && (watched == RBjikoku || watched == RBjikan)) {
+        QWidget::eventFilter(watched, event);
+        RBjikokuDblClick();
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TXQ::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Enter presses the focused push button, else the default button.
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (focused && focused != RBjikoku && focused != RBjikan)
+            focused->click();
+        else if (BtnStart->isEnabled())
+            BtnStart->click();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        BtnEnd->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TXQ::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}

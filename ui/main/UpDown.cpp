@@ -1,0 +1,89 @@
+#include "ui/main/UpDown.h"
+
+#include "engine/ClockValues.h"
+#include "engine/UpDownText.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+UpDown::UpDown(QLineEdit *associate, int maximum, QWidget *parent)
+    : QWidget(parent)
+    , m_associate(associate)
+    , m_up(new QToolButton(this))
+    , m_down(new QToolButton(this))
+    , m_maximum(maximum)
+{
+    setFocusPolicy(Qt::TabFocus);
+    for (QToolButton *button : {m_up, m_down}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+    }
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    connect(m_up, &QToolButton::clicked, this, &UpDown::stepUp);
+    connect(m_down, &QToolButton::clicked, this, &UpDown::stepDown);
+    m_associate->installEventFilter(this);
+}
+
+void UpDown::setPosition(int position)
+{
+    m_position = std::clamp(position, 0, m_maximum);
+    const std::string current = m_associate->text().toStdString();
+    m_associate->setText(
+        QString::fromStdString(UpDownText(current, static_cast<std::uint16_t>(m_position))));
+}
+
+void UpDown::step(int delta)
+{
+    if (!isEnabled())
+        return;
+    // Step from what the edit shows when it holds a number in range.
+    const std::int32_t shown = StrToIntDef(m_associate->text().toStdString(), -1);
+    const int from = shown >= 0 && shown <= m_maximum ? shown : m_position;
+    int next = from + delta;
+    if (next > m_maximum)
+        next = 0;
+    else if (next < 0)
+        next = m_maximum;
+    m_position = next;
+    m_associate->setText(QString::number(next));
+}
+
+bool UpDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_associate && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        step(event->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UpDown::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int half = height() / 2;
+    m_up->setGeometry(0, 0, width(), half);
+    m_down->setGeometry(0, half, width(), height() - half);
+}
+
+void UpDown::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        m_up->setDown(false);
+        m_down->setDown(false);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// A spinner attached to an edit: two arrows that step the edit's number by one within 0..max,
+// wrapping at both ends. Setting the position rewrites the edit unless it already reads as
+// that number.
+class UpDown final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    UpDown(QLineEdit *associate, int maximum, QWidget *parent);
+
+    int position() const { return m_position; }
+    int maximum() const { return m_maximum; }
+    void setPosition(int position);
+    void step(int delta);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void stepUp() { step(1); }
+    void stepDown() { step(-1); }
+
+    QLineEdit *m_associate;
+    QToolButton *m_up;
+    QToolButton *m_down;
+    int m_maximum;
+    int m_position = 0;
+};
