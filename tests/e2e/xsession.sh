@@ -16,7 +16,7 @@ start_xsession() {
     openbox >/dev/null 2>&1 &
     WM_PID=$!
     for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
         sleep 0.05
     done
 }
