@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The two error reports of the settings: an out-of-range stored time at start-up, and a settings
+# file that cannot be written at exit. Each shows the report box and the program goes on.
+set -euo pipefail
+program=$1
+artifacts=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xsession.sh"
+
+# A folder on the build's file system, where the immutable flag can be set.
+folder=$(mktemp -d "$artifacts/../e2e-errors.XXXXXX")
+ini="$folder/XQTM.ini"
+trap 'chattr -i "$ini" 2>/dev/null || true; stop_xsession; rm -rf "$folder"' EXIT
+cp "$program" "$folder/XQTM"
+export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+unset LC_ALL
+start_xsession
+
+# Waits for the report box (its text is kept as a picture) and answers it.
+answer_report() {
+    local name=$1 box
+    box=$(wait_window "^_NET_WM_NAME.* = \"ＸＱタイマー\"$") || { echo "no $name box"; return 1; }
+    sleep 0.3
+    import -window "$box" "$artifacts/report-$name.png"
+    xdotool windowactivate --sync "$box" key Return
+    echo "report answered: $name"
+}
+
+printf '[Set]\r\nJikoku=1\r\nAHS=25\r\n' >"$ini"
+(LANG=ja_JP.UTF-8 "$folder/XQTM") &
+pid=$!
+answer_report conversion
+win=$(wait_window " 日 [(]") || { echo "no main window after the report"; exit 1; }
+xdotool windowactivate --sync "$win" key Escape
+wait "$pid"
+[ "$(tr -d '\r' <"$ini" | sed -n 's/^AHS=//p')" = 25 ] || { echo "the stored value changed"; exit 1; }
+
+if ! chattr +i "$ini" 2>/dev/null; then
+    echo "the file system cannot make files immutable; the refused write is not tried"
+    exit 0
+fi
+before=$(md5sum <"$ini")
+(LANG=ja_JP.UTF-8 "$folder/XQTM") &
+pid=$!
+answer_report conversion
+win=$(wait_window " 日 [(]")
+xdotool windowactivate --sync "$win" key Escape
+answer_report write
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || { echo "exit code $status"; exit 1; }
+[ "$(md5sum <"$ini")" = "$before" ] || { echo "the refused file changed"; exit 1; }
+echo "errors: both reports shown, program went on, exit code 0"
