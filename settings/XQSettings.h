@@ -56,14 +56,15 @@ struct StartGeometry
 // dPath + "/XQTM.ini", with exactly one "/" put in ("/" gives "//XQTM.ini").
 std::string SettingsFileName(const std::string &dPath);
 
-// Reads the fifteen keys into the window and the stored values. Missing or unreadable values give the defaults; nothing throws.
+// Reads the fifteen keys into the window and the stored values. Missing or unreadable values give
+// the defaults; nothing throws.
 StartGeometry LoadSettings(const std::string &fileName,
                            SettingsHost &host,
                            StoredTimes &times,
                            DialogGeometry &dialog);
 
-// Writes the fifteen keys in their order. Skips silently when dPath is not an existing folder; throws
-// EIniFileException from the refused key on, the keys before it staying written.
+// Writes the fifteen keys in their order. Skips silently when dPath is not an existing folder;
+// throws EIniFileException from the refused key on, the keys before it staying written.
 void SaveSettings(const std::string &dPath,
                   const SettingsHost &host,
                   const StoredTimes &times,

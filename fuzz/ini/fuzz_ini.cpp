@@ -19,7 +19,8 @@ struct Key
     std::string_view name;
 };
 
-// The fifteen keys of the settings file, other spellings of them, and names that no file should confuse.
+// The fifteen keys of the settings file, other spellings of them, and names that no file should
+// confuse.
 constexpr std::array<Key, 20> Keys{{
     {"XQ", "X_W"},  {"XQ", "X_H"},  {"XQ", "X_L"},  {"XQ", "X_T"},  {"Set", "Jikoku"},
     {"Set", "AHS"}, {"Set", "AMS"}, {"Set", "ASS"}, {"Set", "BHS"}, {"Set", "BMS"},
