@@ -1,5 +1,6 @@
 #include "platform/CanberraBeep.h"
 #include "platform/DesktopFileOpener.h"
+#include "platform/FontSubstitutes.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
 
     XQApplication app(argc, argv);
     QApplication::setWindowIcon(programIcon());
+    installFontSubstitutes();
 
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(),
