@@ -16,6 +16,8 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     , m_browser(new ChmBrowser(this))
 {
     setObjectName(QStringLiteral("helpWindow"));
+    // An open help window never keeps the program running once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(PlainTitle);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     setCentralWidget(m_browser);

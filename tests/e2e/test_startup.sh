@@ -44,8 +44,11 @@ import -window root "$artifacts/startup.png"
 # Compact size (F2): it must come back compact, run after run.
 xdotool key F2
 sleep 0.3
-xdotool key Escape
-wait "$pid"
+# An open help window does not keep the program running.
+xdotool key F1
+sleep 1
+xdotool windowactivate --sync "$win" key Escape
+wait_exit "$pid"
 
 ini="$folder/XQTM.ini"
 [ "$(ini_value "$ini" BHS)" = 0 ] && [ "$(ini_value "$ini" BMS)" = 1 ] && [ "$(ini_value "$ini" BSS)" = 5 ] || {

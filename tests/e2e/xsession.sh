@@ -48,3 +48,14 @@ wait_window() {
 ini_value() {
     tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1
 }
+
+# Waits up to ten seconds for a process to end; fails when it is still running.
+wait_exit() {
+    local pid=$1
+    for _ in $(seq 1 200); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+        sleep 0.05
+    done
+    echo "the program did not end"
+    return 1
+}
