@@ -1,5 +1,6 @@
 #include "ui/main/TXQ.h"
 
+#include "engine/TickSchedule.h"
 #include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/GlyphButton.h"
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -167,10 +167,11 @@ void TXQ::buildLayout()
     QWidget::setTabOrder(UBM, UBS);
     QWidget::setTabOrder(UBS, BtnStart);
 
-    XTimer = new QTimer(this);
+    // Ticks come just after the clock's seconds, and while counting just after the seconds
+    // before the alarm moment.
+    XTimer = new TickTimer(this);
     XTimer->setObjectName(QStringLiteral("XTimer"));
-    XTimer->setInterval(1000);
-    XTimer->setTimerType(Qt::PreciseTimer);
+    XTimer->setSchedule([this](std::int64_t now) { return NextTickAt(now, m_engine); });
 
     BalloonHint1 = new BalloonHint(this);
     BalloonHint1->setObjectName(QStringLiteral("BalloonHint1"));

@@ -2,6 +2,7 @@
 
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
+#include "platform/TickTimer.h"
 #include "settings/XQSettings.h"
 #include "ui/main/OuterGeometry.h"
 #include "ui/main/Placement.h"
@@ -22,7 +23,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class QToolButton;
 class Screens;
 class UpDown;
@@ -99,7 +99,7 @@ public:
     QPushButton *BtnEnd;
     QPushButton *BtnR;
     QPushButton *BtnQ;
-    QTimer *XTimer;
+    TickTimer *XTimer;
     BalloonHint *BalloonHint1;
 
     // XQView

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 void TXQ::bindCommands()
@@ -26,7 +25,7 @@ void TXQ::bindCommands()
     connect(BtnEnd, &QPushButton::clicked, this, &TXQ::BtnEndClick);
     connect(BtnMini, &QToolButton::clicked, this, &TXQ::BtnMiniClick);
     connect(BtnMax, &QToolButton::clicked, this, &TXQ::BtnMaxClick);
-    connect(XTimer, &QTimer::timeout, this, &TXQ::XTimerTimer);
+    connect(XTimer, &TickTimer::timeout, this, &TXQ::XTimerTimer);
     // A mode button raises its click when it becomes checked, by the user or from code.
     for (QRadioButton *rb : {RBjikoku, RBjikan}) {
         connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
@@ -199,16 +198,19 @@ void TXQ::AlarmEnd()
 void TXQ::BtnStartClick()
 {
     m_engine.BtnStartClick();
+    XTimer->rearm();
 }
 
 void TXQ::BtnQClick()
 {
     m_engine.BtnQClick();
+    XTimer->rearm();
 }
 
 void TXQ::BtnRClick()
 {
     m_engine.BtnRClick();
+    XTimer->rearm();
 }
 
 void TXQ::BtnEndClick()
@@ -224,6 +226,7 @@ void TXQ::RBjikokuClick()
 void TXQ::RBjikokuDblClick()
 {
     m_engine.ResetTimer();
+    XTimer->rearm();
 }
 
 void TXQ::XTimerTimer()

@@ -88,6 +88,7 @@ void TXQ::FormCreate(const std::string &programPath)
     setSizeLimits();
     m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine, *this);
     m_engine.ResetTimer();
+    XTimer->rearm();
     m_helpFile = QString::fromStdString(HelpFileOf(programPath));
 }
 
