@@ -38,6 +38,15 @@ QIcon programIcon()
     return icon;
 }
 
+// Turns a Qt start-up switch on unless the environment decides it; says whether it did.
+bool switchOnForStartUp(const char *name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        return false;
+    qputenv(name, "1");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -48,7 +57,17 @@ int main(int argc, char **argv)
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // An idle clock should wake once a second. Qt's plain UNIX event loop does less per wake-up
+    // than the glib one, and X images without shared memory send no completion event back, which
+    // would wake the X reader thread and then the GUI thread again after every repaint. Both are
+    // read while the application starts; the programs opened at the alarm do not inherit them.
+    const bool noGlib = switchOnForStartUp("QT_NO_GLIB");
+    const bool noShm = switchOnForStartUp("QT_XCB_NO_MITSHM");
     XQApplication app(argc, argv);
+    if (noGlib)
+        qunsetenv("QT_NO_GLIB");
+    if (noShm)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setWindowIcon(programIcon());
     installFontSubstitutes();
 

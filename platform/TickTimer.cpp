@@ -155,11 +155,17 @@ void TickTimer::armAt(std::int64_t due, const Reading &reading)
     const std::int64_t at = reading.realtimeAt(due);
 #ifdef __linux__
     if (m_source == Source::RealtimeTimer) {
+        // The tick sets the same moment before and after its handler; one call is enough.
+        if (at == m_armedAt)
+            return;
         itimerspec spec{};
         spec.it_value.tv_sec = static_cast<time_t>(at / NSecsPerSec);
         spec.it_value.tv_nsec = static_cast<long>(at % NSecsPerSec);
-        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0)
+        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr)
+            == 0) {
+            m_armedAt = at;
             return;
+        }
         useSingleShot();
     }
 #endif
@@ -170,6 +176,7 @@ void TickTimer::armAt(std::int64_t due, const Reading &reading)
 void TickTimer::disarm()
 {
     m_single->stop();
+    m_armedAt = NotArmed;
 #ifdef __linux__
     if (m_fd >= 0) {
         const itimerspec off{};
@@ -181,6 +188,8 @@ void TickTimer::disarm()
 void TickTimer::expired()
 {
     const int error = m_read(m_fd);
+    if (error == 0 || error == ECANCELED)
+        m_armedAt = NotArmed;
     if (error == ECANCELED) {
         // The system clock was set, or the machine resumed: the armed moment means nothing now.
         rearm();

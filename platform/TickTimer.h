@@ -59,4 +59,6 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_single = nullptr;
     bool m_active = false;
+    static constexpr std::int64_t NotArmed = -1;
+    std::int64_t m_armedAt = NotArmed;
 };
