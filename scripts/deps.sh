@@ -10,7 +10,8 @@ packages=(
     xdg-utils
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(fp-utils xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file)
+    packages+=(fp-utils xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file
+               libxcb-damage0-dev)
 fi
 
 missing=()
