@@ -63,6 +63,7 @@ private slots:
     void ticksInsideANestedLoop_data();
     void ticksInsideANestedLoop();
     void stopHoldsUntilStart();
+    void rearmAsksTheScheduleAgain();
     void clockSetNoticeRearms();
 };
 
@@ -155,6 +156,27 @@ void TestTickTimer::stopHoldsUntilStart()
 
     timer.start();
     QVERIFY(ticks.waitFor(1));
+}
+
+void TestTickTimer::rearmAsksTheScheduleAgain()
+{
+    // As after a command that armed a countdown: what the schedule depends on changed between
+    // ticks, and the tick already armed must give way to the new one.
+    std::int64_t offset = 3;
+    TickTimer timer;
+    timer.setSchedule([&offset](std::int64_t now) { return everySecondAt(offset)(now); });
+    Ticks ticks;
+    ticks.watch(timer);
+    timer.start();
+    QVERIFY(ticks.waitFor(1));
+    offset = 600;
+    timer.rearm();
+    QVERIFY(ticks.waitFor(3));
+    for (std::size_t i = 1; i < ticks.times.size(); ++i) {
+        const qint64 intoSecond = ticks.times[i] % 1000;
+        QVERIFY2(intoSecond >= 600 && intoSecond <= 600 + Slack,
+                 qPrintable(QStringLiteral("tick %1 at .%2").arg(i).arg(intoSecond)));
+    }
 }
 
 void TestTickTimer::clockSetNoticeRearms()
