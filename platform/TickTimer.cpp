@@ -1,5 +1,7 @@
 #include "platform/TickTimer.h"
 
+#include "platform/SystemClock.h"
+
 #include "engine/TickSchedule.h"
 
 #include <QPointer>
@@ -56,15 +58,7 @@ struct TickTimer::Reading
     {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
-        tm lt{};
-        localtime_r(&ts.tv_sec, &lt);
-        const LocalTime local{lt.tm_year + 1900,
-                              lt.tm_mon + 1,
-                              lt.tm_mday,
-                              static_cast<std::uint16_t>(lt.tm_hour),
-                              static_cast<std::uint16_t>(lt.tm_min),
-                              static_cast<std::uint16_t>(lt.tm_sec > 59 ? 59 : lt.tm_sec),
-                              static_cast<std::uint16_t>(ts.tv_nsec / NSecsPerMSec)};
+        const LocalTime local = LocalTimeOf(ts);
         const std::int64_t ns = static_cast<std::int64_t>(ts.tv_sec) * NSecsPerSec + ts.tv_nsec;
         return {MSecsOf(local), ns - ts.tv_nsec % NSecsPerMSec};
     }

@@ -34,15 +34,7 @@ std::int64_t localNowNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm lt{};
-    localtime_r(&ts.tv_sec, &lt);
-    const LocalTime local{lt.tm_year + 1900,
-                          lt.tm_mon + 1,
-                          lt.tm_mday,
-                          static_cast<std::uint16_t>(lt.tm_hour),
-                          static_cast<std::uint16_t>(lt.tm_min),
-                          static_cast<std::uint16_t>(lt.tm_sec > 59 ? 59 : lt.tm_sec),
-                          static_cast<std::uint16_t>(ts.tv_nsec / NsPerMs)};
+    const LocalTime local = LocalTimeOf(ts);
     return MSecsOf(local) * NsPerMs + ts.tv_nsec % NsPerMs;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/help/Help.h"
 #include "ui/alarm/message/MessageFile.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/MakeControl.h"
 #include "ui/main/Pictures.h"
 #include "ui/main/TXQ.h"
 
@@ -17,15 +18,6 @@
 namespace {
 
 constexpr int MinimumOuter = 100;
-
-template<typename W, typename... Args>
-W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
-{
-    auto *w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 } // namespace
 
@@ -43,7 +35,7 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
     resize(312, 122);
     setMinimumSize(MinimumOuter, MinimumOuter);
 
-    REd = make<QTextEdit>(this, "REd", QRect(0, 0, 312, 87));
+    REd = makeControl<QTextEdit>(this, "REd", QRect(0, 0, 312, 87));
     REd->setReadOnly(true);
     REd->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     REd->setFocusPolicy(Qt::StrongFocus);
@@ -54,17 +46,17 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
     REd->installEventFilter(this);
     showSelection(false);
 
-    Panel1 = make<QFrame>(this, "Panel1", QRect(0, 87, 312, 35));
+    Panel1 = makeControl<QFrame>(this, "Panel1", QRect(0, 87, 312, 35));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    BtnOK = make<QPushButton>(Panel1, "BtnOK", QRect(4, 4, 75, 27), QStringLiteral("ＯＫ"));
+    BtnOK = makeControl<QPushButton>(Panel1, "BtnOK", QRect(4, 4, 75, 27), QStringLiteral("ＯＫ"));
     BtnOK->setDefault(true);
-    BitBtn1 = make<QPushButton>(
+    BitBtn1 = makeControl<QPushButton>(
         Panel1, "BitBtn1", QRect(85, 4, 140, 27), QStringLiteral("ＸＱタイマー終了(&E)"));
     BitBtn1->setIcon(doorIcon());
     BitBtn1->setIconSize(QSize(18, 18));
-    Button2
-        = make<QPushButton>(Panel1, "Button2", QRect(231, 4, 75, 27), QStringLiteral("ヘルプ(&H)"));
+    Button2 = makeControl<QPushButton>(
+        Panel1, "Button2", QRect(231, 4, 75, 27), QStringLiteral("ヘルプ(&H)"));
 
     QWidget::setTabOrder(BtnOK, BitBtn1);
     QWidget::setTabOrder(BitBtn1, Button2);

@@ -4,6 +4,7 @@
 #include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/GlyphButton.h"
+#include "ui/main/MakeControl.h"
 #include "ui/main/Pictures.h"
 #include "ui/main/UpDown.h"
 
@@ -35,18 +36,10 @@ QFont digitFont(int pixelSize)
     return font;
 }
 
-template<typename W, typename... Args>
-W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
-{
-    auto *w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 QLabel *makeDigits(QWidget *parent, const char *name, int x, const char *design)
 {
-    auto *label = make<QLabel>(parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(design));
+    auto *label
+        = makeControl<QLabel>(parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(design));
     label->setFont(digitFont(38));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
@@ -58,7 +51,7 @@ QLabel *makeDigits(QWidget *parent, const char *name, int x, const char *design)
 
 QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &caption)
 {
-    auto *label = make<QLabel>(parent, name, QRect(x, 3, 13, 39), caption);
+    auto *label = makeControl<QLabel>(parent, name, QRect(x, 3, 13, 39), caption);
     label->setFont(uiFont(13));
     label->setWordWrap(true);
     // The caption's first two lines are blank, so the unit sits level with the digits' bottom.
@@ -69,7 +62,8 @@ QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &captio
 
 QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *design)
 {
-    auto *edit = make<QLineEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(design));
+    auto *edit
+        = makeControl<QLineEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(design));
     edit->setFont(digitFont(26));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setMaxLength(2);
@@ -91,11 +85,11 @@ void TXQ::buildLayout()
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     resize(224, 272);
 
-    PnlTop = make<QWidget>(this, "PnlTop", QRect(0, 0, 224, 46));
-    PnlTopLeft = make<QWidget>(PnlTop, "PnlTopLeft", QRect(0, 0, 24, 46));
-    BtnMini = make<QToolButton>(PnlTopLeft, "BtnMini", QRect(0, 0, 24, 22));
+    PnlTop = makeControl<QWidget>(this, "PnlTop", QRect(0, 0, 224, 46));
+    PnlTopLeft = makeControl<QWidget>(PnlTop, "PnlTopLeft", QRect(0, 0, 24, 46));
+    BtnMini = makeControl<QToolButton>(PnlTopLeft, "BtnMini", QRect(0, 0, 24, 22));
     BtnMini->setIcon(QIcon(QStringLiteral(":/pictures/btnmini.png")));
-    BtnMax = make<QToolButton>(PnlTopLeft, "BtnMax", QRect(0, 24, 24, 22));
+    BtnMax = makeControl<QToolButton>(PnlTopLeft, "BtnMax", QRect(0, 24, 24, 22));
     BtnMax->setIcon(QIcon(QStringLiteral(":/pictures/btnmax.png")));
     for (QToolButton *b : {BtnMini, BtnMax}) {
         b->setAutoRaise(true);
@@ -109,41 +103,43 @@ void TXQ::buildLayout()
     TSS = makeDigits(PnlTop, "TSS", 154, "59");
     Label3 = makeUnit(PnlTop, "Label3", 200, QStringLiteral("　　秒"));
 
-    GroupBox1 = make<QGroupBox>(
+    GroupBox1 = makeControl<QGroupBox>(
         this, "GroupBox1", QRect(3, 52, 218, 157), QStringLiteral(" タイマーをセットする "));
-    RBjikoku = make<QRadioButton>(
+    RBjikoku = makeControl<QRadioButton>(
         GroupBox1, "RBjikoku", QRect(8, 19, 205, 17), QStringLiteral(" □時□分□秒\"に\"(&A)"));
-    PnlJikoku = make<QWidget>(GroupBox1, "PnlJikoku", QRect(24, 42, 189, 37));
+    PnlJikoku = makeControl<QWidget>(GroupBox1, "PnlJikoku", QRect(24, 42, 189, 37));
     EdAH = makeEdit(PnlJikoku, "EdAH", 0, "23");
-    UAH = make<UpDown>(PnlJikoku, "UAH", QRect(36, 0, 17, 37), EdAH, 23);
+    UAH = makeControl<UpDown>(PnlJikoku, "UAH", QRect(36, 0, 17, 37), EdAH, 23);
     EdAM = makeEdit(PnlJikoku, "EdAM", 65, "55");
-    UAM = make<UpDown>(PnlJikoku, "UAM", QRect(101, 0, 17, 37), EdAM, 59);
+    UAM = makeControl<UpDown>(PnlJikoku, "UAM", QRect(101, 0, 17, 37), EdAM, 59);
     EdAS = makeEdit(PnlJikoku, "EdAS", 129, "59");
-    UAS = make<UpDown>(PnlJikoku, "UAS", QRect(165, 0, 17, 37), EdAS, 59);
+    UAS = makeControl<UpDown>(PnlJikoku, "UAS", QRect(165, 0, 17, 37), EdAS, 59);
 
-    RBjikan = make<QRadioButton>(
+    RBjikan = makeControl<QRadioButton>(
         GroupBox1, "RBjikan", QRect(8, 85, 205, 17), QStringLiteral(" □時間□分□秒\"後\"(&B) "));
     RBjikan->setChecked(true);
-    PnlJikan = make<QWidget>(GroupBox1, "PnlJikan", QRect(24, 108, 189, 37));
+    PnlJikan = makeControl<QWidget>(GroupBox1, "PnlJikan", QRect(24, 108, 189, 37));
     EdBH = makeEdit(PnlJikan, "EdBH", 0, "23");
-    UBH = make<UpDown>(PnlJikan, "UBH", QRect(36, 0, 17, 37), EdBH, 23);
+    UBH = makeControl<UpDown>(PnlJikan, "UBH", QRect(36, 0, 17, 37), EdBH, 23);
     EdBM = makeEdit(PnlJikan, "EdBM", 65, "55");
-    UBM = make<UpDown>(PnlJikan, "UBM", QRect(101, 0, 17, 37), EdBM, 59);
+    UBM = makeControl<UpDown>(PnlJikan, "UBM", QRect(101, 0, 17, 37), EdBM, 59);
     EdBS = makeEdit(PnlJikan, "EdBS", 129, "59");
-    UBS = make<UpDown>(PnlJikan, "UBS", QRect(165, 0, 17, 37), EdBS, 59);
+    UBS = makeControl<UpDown>(PnlJikan, "UBS", QRect(165, 0, 17, 37), EdBS, 59);
 
-    PnlBottom = make<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
-    BtnStart = make<GlyphButton>(
+    PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
+    BtnStart = makeControl<GlyphButton>(
         PnlBottom, "BtnStart", QRect(3, 3, 72, 52), QStringLiteral("スタート(&S)"));
     BtnStart->setIcon(QIcon(QStringLiteral(":/pictures/alarmclock.png")));
     BtnStart->setIconSize(QSize(16, 16));
-    Panel4 = make<QWidget>(PnlBottom, "Panel4", QRect(75, 0, 149, 58));
-    BtnEnd = make<QPushButton>(
+    Panel4 = makeControl<QWidget>(PnlBottom, "Panel4", QRect(75, 0, 149, 58));
+    BtnEnd = makeControl<QPushButton>(
         Panel4, "BtnEnd", QRect(3, 30, 143, 25), QStringLiteral("XQタイマー終了(&C)"));
     BtnEnd->setIcon(doorIcon());
     BtnEnd->setIconSize(QSize(18, 18));
-    BtnR = make<QPushButton>(Panel4, "BtnR", QRect(3, 3, 75, 25), QStringLiteral("やり直し(&R)"));
-    BtnQ = make<QPushButton>(Panel4, "BtnQ", QRect(80, 3, 65, 25), QStringLiteral("停止(&Q)"));
+    BtnR = makeControl<QPushButton>(
+        Panel4, "BtnR", QRect(3, 3, 75, 25), QStringLiteral("やり直し(&R)"));
+    BtnQ = makeControl<QPushButton>(
+        Panel4, "BtnQ", QRect(80, 3, 65, 25), QStringLiteral("停止(&Q)"));
     for (QPushButton *b : {static_cast<QPushButton *>(BtnStart), BtnEnd, BtnR, BtnQ})
         b->setAutoDefault(false);
 
