@@ -46,9 +46,9 @@ xdotool windowactivate --sync "$win"
 sleep 0.5
 xdotool key alt+b
 sleep 0.3
-xdotool key Tab type 0
-xdotool key Tab type 0
-xdotool key Tab type 3
+xdotool key Tab ctrl+a type 0
+xdotool key Tab ctrl+a type 0
+xdotool key Tab ctrl+a type 3
 xdotool key Return
 
 dialog=$(wait_window "秒のお知らせ") || { echo "no alarm dialog"; exit 1; }

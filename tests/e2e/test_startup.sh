@@ -35,9 +35,10 @@ xdotool windowactivate --sync "$win"
 sleep 0.5
 xdotool key alt+b
 sleep 0.3
-xdotool key Tab type 0
-xdotool key Tab type 1
-xdotool key Tab type 5
+# Entering a field selects nothing: select its text to replace it.
+xdotool key Tab ctrl+a type 0
+xdotool key Tab ctrl+a type 1
+xdotool key Tab ctrl+a type 5
 xdotool key Return
 sleep 1.5
 import -window root "$artifacts/startup.png"

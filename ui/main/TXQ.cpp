@@ -3,6 +3,7 @@
 #include "engine/TickSchedule.h"
 #include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitEdit.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/MakeControl.h"
 #include "ui/main/Pictures.h"
@@ -63,7 +64,7 @@ QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &captio
 QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *design)
 {
     auto *edit
-        = makeControl<QLineEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(design));
+        = makeControl<DigitEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(design));
     edit->setFont(digitFont(26));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setMaxLength(2);

@@ -289,6 +289,12 @@ void TestTXQ::functionKeys()
     QCOMPARE(rig.help.requests[0].first, rig.folder.filePath("XQTM.chm"));
     QCOMPARE(rig.help.requests[0].second, 0);
 
+    // Entering an edit by Tab selects nothing, so typing adds to the text.
+    QTest::keyClick(rig.XQ->EdBM, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rig.XQ->EdBS);
+    QVERIFY(!rig.XQ->EdBS->hasSelectedText());
+    rig.XQ->EdBM->setFocus();
+
     // The preview does not take the key from the focused control.
     rig.XQ->EdBM->setText("5");
     QTest::keyClick(rig.XQ->EdBM, Qt::Key_Up);
