@@ -152,10 +152,10 @@ void TickTimer::armAt(std::int64_t due, const Reading &reading)
         // The tick sets the same moment before and after its handler; one call is enough.
         if (at == m_armedAt)
             return;
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(at / NSecsPerSec);
-        spec.it_value.tv_nsec = static_cast<long>(at % NSecsPerSec);
-        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr)
+        itimerspec deadline{};
+        deadline.it_value.tv_sec = static_cast<time_t>(at / NSecsPerSec);
+        deadline.it_value.tv_nsec = static_cast<long>(at % NSecsPerSec);
+        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr)
             == 0) {
             m_armedAt = at;
             return;

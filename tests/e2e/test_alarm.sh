@@ -42,14 +42,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$root/audio.raw"
 (cd "$root/work" && LANG=ja_JP.UTF-8 "$folder/XQTM") &
 pid=$!
 win=$(wait_window " 日 [(]")
-xdotool windowactivate --sync "$win"
-sleep 0.5
-xdotool key alt+b
-sleep 0.3
-xdotool key Tab ctrl+a type 0
-xdotool key Tab ctrl+a type 0
-xdotool key Tab ctrl+a type 3
-xdotool key Return
+start_jikan "$win" 0 0 3
 
 dialog=$(wait_window "秒のお知らせ") || { echo "no alarm dialog"; exit 1; }
 caption=$(xprop -id "$dialog" _NET_WM_NAME)

@@ -31,15 +31,7 @@ run_untouched() {
 xq &
 pid=$!
 win=$(wait_window " 日 [(]")
-xdotool windowactivate --sync "$win"
-sleep 0.5
-xdotool key alt+b
-sleep 0.3
-# Entering a field selects nothing: select its text to replace it.
-xdotool key Tab ctrl+a type 0
-xdotool key Tab ctrl+a type 1
-xdotool key Tab ctrl+a type 5
-xdotool key Return
+start_jikan "$win" 0 1 5
 sleep 1.5
 import -window root "$artifacts/startup.png"
 # Compact size (F2): it must come back compact, run after run.

@@ -59,3 +59,17 @@ wait_exit() {
     echo "the program did not end"
     return 1
 }
+
+# In the main window: selects the Jikan mode, types the hours, minutes and seconds, and starts.
+# Entering a field selects nothing, so each field's text is selected before it is replaced.
+start_jikan() {
+    local win=$1
+    xdotool windowactivate --sync "$win"
+    sleep 0.5
+    xdotool key alt+b
+    sleep 0.3
+    xdotool key Tab ctrl+a type "$2"
+    xdotool key Tab ctrl+a type "$3"
+    xdotool key Tab ctrl+a type "$4"
+    xdotool key Return
+}
