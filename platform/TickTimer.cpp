@@ -149,12 +149,14 @@ void TickTimer::armAt(std::int64_t due, const Reading &reading)
     const std::int64_t at = reading.realtimeAt(due);
 #ifdef __linux__
     if (m_source == Source::RealtimeTimer) {
-        // The tick sets the same moment before and after its handler; one call is enough.
+        // The timer repeats every second, so a tick a second after the last one is armed
+        // already; and the tick sets the same moment before and after its handler.
         if (at == m_armedAt)
             return;
         itimerspec deadline{};
         deadline.it_value.tv_sec = static_cast<time_t>(at / NSecsPerSec);
         deadline.it_value.tv_nsec = static_cast<long>(at % NSecsPerSec);
+        deadline.it_interval.tv_sec = 1;
         if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr)
             == 0) {
             m_armedAt = at;
@@ -182,8 +184,13 @@ void TickTimer::disarm()
 void TickTimer::expired()
 {
     const int error = m_read(m_fd);
-    if (error == 0 || error == ECANCELED)
+    if (error == 0) {
+        // The timer is armed for a second after this expiry already, unless that passed too.
+        const std::int64_t next = m_armedAt + NSecsPerSec;
+        m_armedAt = m_armedAt != NotArmed && realtimeNow() < next ? next : NotArmed;
+    } else if (error == ECANCELED) {
         m_armedAt = NotArmed;
+    }
     if (error == ECANCELED) {
         // The system clock was set, or the machine resumed: the armed moment means nothing now.
         rearm();

@@ -1,9 +1,11 @@
 #include "ui/main/TXQ.h"
 
 #include "engine/TickSchedule.h"
+#include "platform/WindowPictures.h"
 #include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitEdit.h"
+#include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/MakeControl.h"
 #include "ui/main/Pictures.h"
@@ -37,16 +39,11 @@ QFont digitFont(int pixelSize)
     return font;
 }
 
-QLabel *makeDigits(QWidget *parent, const char *name, int x, const char *design)
+DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *design)
 {
-    auto *label
-        = makeControl<QLabel>(parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(design));
+    auto *label = makeControl<DigitLabel>(
+        parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(design), MakeWindowPictures());
     label->setFont(digitFont(38));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setTextFormat(Qt::PlainText);
-    label->setAutoFillBackground(true);
-    label->setBackgroundRole(QPalette::Base);
-    label->setFocusPolicy(Qt::NoFocus);
     return label;
 }
 

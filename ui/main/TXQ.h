@@ -15,6 +15,7 @@
 
 class AlarmHandler;
 class BalloonHint;
+class DigitLabel;
 class GlyphButton;
 class Help;
 class MessageBoxes;
@@ -70,11 +71,11 @@ public:
     QWidget *PnlTopLeft;
     QToolButton *BtnMini;
     QToolButton *BtnMax;
-    QLabel *THH;
+    DigitLabel *THH;
     QLabel *Label1;
-    QLabel *TMM;
+    DigitLabel *TMM;
     QLabel *Label2;
-    QLabel *TSS;
+    DigitLabel *TSS;
     QLabel *Label3;
     QGroupBox *GroupBox1;
     QRadioButton *RBjikoku;

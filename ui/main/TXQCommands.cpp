@@ -5,6 +5,7 @@
 #include "settings/ProgramFolder.h"
 #include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/UpDown.h"
 
@@ -110,7 +111,7 @@ void TXQ::setPosition(UpDownId id, std::uint16_t position)
 
 void TXQ::setDigits(DigitId id, const std::string &text)
 {
-    QLabel *label = id == DigitId::THH ? THH : id == DigitId::TMM ? TMM : TSS;
+    DigitLabel *label = id == DigitId::THH ? THH : id == DigitId::TMM ? TMM : TSS;
     const QString value = QString::fromStdString(text);
     if (label->text() != value)
         label->setText(value);

@@ -1,5 +1,7 @@
 #include "ui/main/TXQ.h"
 
+#include "ui/main/DigitLabel.h"
+
 #include "platform/Screens.h"
 #include "settings/ProgramFolder.h"
 #include "ui/main/BalloonHint.h"

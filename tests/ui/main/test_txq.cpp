@@ -2,6 +2,7 @@
 #include "engine/Countdown.h"
 #include "tests/engine/FakeClock.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/TXQ.h"
 #include "ui/main/UpDown.h"
@@ -192,6 +193,8 @@ void TestTXQ::controls()
         shown = b->text();
     else if (auto *l = qobject_cast<QLabel *>(w))
         shown = l->text();
+    else if (auto *d = qobject_cast<DigitLabel *>(w))
+        shown = d->text();
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         shown = e->text();
     else if (auto *g = qobject_cast<QGroupBox *>(w))

@@ -1,4 +1,5 @@
 #include "AlarmRig.h"
+#include "ui/main/DigitLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
