@@ -121,10 +121,15 @@ bool XcbWindowPictures::useWindow(std::uint32_t window)
     release();
     m_window = window;
     m_usable = false;
-    const Freed<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    // Errors are taken here, so that none reaches the application's event queue.
+    xcb_generic_error_t *geometryError = nullptr;
+    xcb_generic_error_t *attributesError = nullptr;
+    const Freed<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        m_connection, xcb_get_geometry(m_connection, window), &geometryError));
     const Freed<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+        m_connection, xcb_get_window_attributes(m_connection, window), &attributesError));
+    std::free(geometryError);
+    std::free(attributesError);
     if (!geometry || !attributes
         || !layoutMatches(xcb_get_setup(m_connection), geometry->depth, attributes->visual))
         return false;

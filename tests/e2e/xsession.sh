@@ -1,18 +1,21 @@
 # Sourced by the end-to-end tests: a private X server with a window manager.
 # Sets DISPLAY; call stop_xsession on exit.
 
+# start_xsession [DEPTH [--no-wm]]: the screen's colour depth (24 unless given), and whether to
+# leave out the window manager.
 start_xsession() {
-    local n
+    local n depth=${1:-24}
     for n in $(seq 90 120); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
     done
     export DISPLAY=":$n"
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "1280x1024x$depth" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 100); do
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.05
     done
+    [ "${2:-}" = "--no-wm" ] && return 0
     openbox >/dev/null 2>&1 &
     WM_PID=$!
     for _ in $(seq 1 100); do

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(TickTimer::Source)
@@ -65,6 +67,7 @@ private slots:
     void stopHoldsUntilStart();
     void rearmAsksTheScheduleAgain();
     void clockSetNoticeRearms();
+    void blockedLoopReturnsToTheSchedule();
 };
 
 void TestTickTimer::ticksFollowTheSchedule_data()
@@ -207,6 +210,30 @@ void TestTickTimer::clockSetNoticeRearms()
     QVERIFY(ticks.waitFor(2));
     QCOMPARE(ticks.times[0] / 1000 - cancelledAt / 1000, 1);
     QVERIFY(ticks.times[0] % 1000 <= Slack);
+}
+
+void TestTickTimer::blockedLoopReturnsToTheSchedule()
+{
+    // The first tick's handler holds the loop past two of the timer's seconds; the timer then
+    // ticks once at once, and afterwards on its seconds again, one tick each.
+    TickTimer timer;
+    Ticks ticks;
+    ticks.watch(timer);
+    bool blocked = false;
+    connect(&timer, &TickTimer::timeout, this, [&blocked] {
+        if (!blocked) {
+            blocked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+        }
+    });
+    timer.start();
+    QVERIFY(ticks.waitFor(5, 8000));
+    QVERIFY(ticks.times[1] - ticks.times[0] >= 2300);
+    for (std::size_t i = 2; i < ticks.times.size(); ++i) {
+        QVERIFY2(ticks.times[i] % 1000 <= Slack,
+                 qPrintable(QStringLiteral("tick %1 at .%2").arg(i).arg(ticks.times[i] % 1000)));
+        QCOMPARE(ticks.times[i] / 1000 - ticks.times[i - 1] / 1000, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTickTimer)
