@@ -31,7 +31,7 @@ programs=()
 # Ends the programs this script started, then the X server.
 cleanup() {
     local p
-    for p in "${programs[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${programs[@]}"; do kill -CONT "$p" 2>/dev/null && kill "$p" 2>/dev/null || true; done
     for p in "${programs[@]}"; do
         for _ in $(seq 1 40); do
             [ -e "/proc/$p" ] || break
@@ -80,12 +80,17 @@ sample() {
             "$(awk '{print $1}' "$t/schedstat")"
     done 2>/dev/null
 }
-# Reads two samples: "wake-ups per second, CPU percent, CPU ms per minute, per-thread wake-ups".
-compare() {
-    awk -v s="$idle" 'NR == FNR { w[$1] = $3; c[$1] = $4; next }
-        { dw = $3 - ($1 in w ? w[$1] : 0); dc = $4 - ($1 in c ? c[$1] : 0)
-          W += dw; C += dc; if (dw > 0) who = who " " $2 "=" dw }
-        END { printf "%.2f %.3f %.0f%s\n", W / s, C / (s * 1e7), C / s * 60 / 1e6, who }' "$1" "$2"
+# The change between two samples, per thread: id, name, wake-ups, nanoseconds.
+delta() {
+    awk 'NR == FNR { w[$1] = $3; c[$1] = $4; next }
+        { print $1, $2, $3 - ($1 in w ? w[$1] : 0), $4 - ($1 in c ? c[$1] : 0) }' "$1" "$2"
+}
+# Sums changes over $1 seconds: "wake-ups per second, CPU percent, CPU ms per minute,
+# wake-ups by thread name".
+summary() {
+    awk -v s="$1" '{ W += $3; C += $4; byName[$2] += $3 }
+        END { for (t in byName) if (byName[t] > 0) who = who " " t "=" byName[t]
+              printf "%.2f %.3f %.0f%s\n", W / s, C / (s * 1e7), C / s * 60 / 1e6, who }'
 }
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{v[NR] = $1} END {
     printf "%.0f (%.0f-%.0f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
@@ -97,6 +102,12 @@ for _ in $(seq 1 "$launches"); do
     xc; xc_frames+=" $ms"; sleep 1; end "$pid"
 done
 
+# The first minute, in which each digit the clock shows is drawn for the first time, with both
+# programs running. Then the state for the rest of a run, with the programs taking turns in
+# windows of ${idle}/${turns} s while the other is stopped, so that neither measures the other's
+# load on the caches, and both see the same drift of the machine.
+turns=${XQ_BENCH_TURNS:-6}
+window=$((idle / turns))
 xq; xq_pid=$pid
 xc; xc_pid=$pid
 sleep 5
@@ -105,23 +116,40 @@ sample "$xc_pid" >"$folder/xc.0"
 sleep "$idle"
 sample "$xq_pid" >"$folder/xq.1"
 sample "$xc_pid" >"$folder/xc.1"
-read -r xq_wake xq_cpu xq_ms xq_who < <(compare "$folder/xq.0" "$folder/xq.1")
-read -r xc_wake xc_cpu xc_ms _ < <(compare "$folder/xc.0" "$folder/xc.1")
+read -r _ _ xq_first_ms _ < <(delta "$folder/xq.0" "$folder/xq.1" | summary "$idle")
+read -r _ _ xc_first_ms _ < <(delta "$folder/xc.0" "$folder/xc.1" | summary "$idle")
+kill -STOP "$xq_pid" "$xc_pid"
+for _ in $(seq 1 "$turns"); do
+    for p in "$xq_pid" "$xc_pid"; do
+        kill -CONT "$p"
+        # The tick that was due while stopped comes first; it is not idle work.
+        sleep 1.5
+        sample "$p" >"$folder/a"
+        sleep "$window"
+        sample "$p" >"$folder/b"
+        kill -STOP "$p"
+        delta "$folder/a" "$folder/b" >>"$folder/turns.$p"
+    done
+done
+kill -CONT "$xq_pid" "$xc_pid"
+read -r xq_wake xq_cpu xq_ms xq_who < <(summary $((turns * window)) <"$folder/turns.$xq_pid")
+read -r xc_wake xc_cpu xc_ms _ < <(summary $((turns * window)) <"$folder/turns.$xc_pid")
 rss() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$1"/status; }
 xq_rss=$(rss "$xq_pid")
 xc_rss=$(rss "$xc_pid")
 
 row() { printf '| %-42s | %-16s | %-16s | %-8s |\n' "$@"; }
-echo "## The program under Xvfb, idle ${idle} s"
+echo "## The program under Xvfb, idle: the first ${idle} s, then ${turns} turns of ${window} s each"
 echo
 row "measure" "XQTM" "xclock -update 1" "goal"
 printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..44})" "$(printf -- '-%.0s' {1..18})" \
     "$(printf -- '-%.0s' {1..18})" "$(printf -- '-%.0s' {1..10})"
-row "idle CPU, % of one core" "$xq_cpu" "$xc_cpu" "<= 0.05"
-row "idle CPU, ms per minute" "$xq_ms" "$xc_ms" "<= 30"
-row "wake-ups per second, all threads" "$xq_wake" "$xc_wake" "<= 2"
+row "idle CPU, ms per minute, first minute" "$xq_first_ms" "$xc_first_ms" "-"
+row "idle CPU, % of one core, in turns" "$xq_cpu" "$xc_cpu" "<= 0.05"
+row "idle CPU, ms per minute, in turns" "$xq_ms" "$xc_ms" "<= 30"
+row "wake-ups per second, all threads, in turns" "$xq_wake" "$xc_wake" "<= 2"
 row "first frame, ms: median (min-max) of $launches" "$(median <<<"$xq_frames")" \
     "$(median <<<"$xc_frames")" "<= 150"
 row "resident memory when idle, MB" "$xq_rss" "$xc_rss" "<= 40"
 echo
-echo "XQTM wake-ups by thread in ${idle} s:${xq_who:- none}"
+echo "XQTM wake-ups by thread in the turns:${xq_who:- none}"

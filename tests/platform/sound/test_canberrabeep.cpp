@@ -1,6 +1,17 @@
 #include "platform/CanberraBeep.h"
 
+#include <QFile>
 #include <QTest>
+
+namespace {
+
+bool loaded(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+} // namespace
 
 class TestCanberraBeep final : public QObject
 {
@@ -10,11 +21,14 @@ private slots:
     void beepsWithoutSoundServer();
 };
 
-// Only that the call returns and nothing crashes when no sound can be made.
+// The call returns and nothing crashes when no sound can be made; the sound library is loaded by
+// the first beep, not before.
 void TestCanberraBeep::beepsWithoutSoundServer()
 {
     CanberraBeep beep;
+    QVERIFY(!loaded("libcanberra"));
     beep.messageBeep();
+    QVERIFY(loaded("libcanberra"));
     beep.messageBeep();
 }
 
