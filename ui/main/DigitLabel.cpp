@@ -68,7 +68,10 @@ void DigitLabel::setText(const QString &text)
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
-    if (isVisible())
+    if (!isVisible())
+        return;
+    // The stored picture needs none of Qt's painting; without one, Qt paints at once.
+    if (!(m_pictures && showStored()))
         repaint();
 }
 
@@ -91,14 +94,20 @@ QPaintEngine *DigitLabel::paintEngine() const
     return m_pictures ? nullptr : QWidget::paintEngine();
 }
 
+bool DigitLabel::showStored()
+{
+    // Pictures are made at one pixel per device pixel only.
+    if (devicePixelRatio() == 1.0
+        && m_pictures->show(winId(), m_text, [this] { return picture(m_text); }))
+        return true;
+    paintWithQt();
+    return false;
+}
+
 void DigitLabel::paintEvent(QPaintEvent *)
 {
     if (m_pictures) {
-        // Pictures are made at one pixel per device pixel only.
-        if (devicePixelRatio() == 1.0
-            && m_pictures->show(winId(), m_text, [this] { return picture(m_text); }))
-            return;
-        paintWithQt();
+        showStored();
         return;
     }
     QPainter painter(this);

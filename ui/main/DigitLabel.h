@@ -37,6 +37,8 @@ protected:
 
 private:
     void paint(QPainter &painter, const QString &text) const;
+    // Shows the text's stored picture; false after handing the painting to Qt.
+    bool showStored();
     void paintWithQt();
 
     std::unique_ptr<WindowPictures> m_pictures;

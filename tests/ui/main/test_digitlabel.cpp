@@ -147,14 +147,14 @@ void TestDigitLabel::newTextIsPaintedInsideSetText()
     const int paintsBefore = rig.paints.count;
     const qsizetype shownBefore = rig.log.shown.size();
 
-    // No event loop between the two: the paint happens inside setText.
-    rig.label->setText(QStringLiteral("7"));
-    QCOMPARE(rig.paints.count, paintsBefore + 1);
-    // The same text again is no change.
-    rig.label->setText(QStringLiteral("7"));
-    QCOMPARE(rig.paints.count, paintsBefore + 1);
+    // No event loop runs in between: the new text is on screen when setText returns, shown
+    // from the store without a paint event, or painted by Qt. The same text again is no change.
+    for (int i = 0; i < 2; ++i) {
+        rig.label->setText(QStringLiteral("7"));
+        QCOMPARE(rig.paints.count, withStore ? paintsBefore : paintsBefore + 1);
+        QCOMPARE(rig.log.shown.size(), withStore ? shownBefore + 1 : 0);
+    }
     if (withStore) {
-        QCOMPARE(rig.log.shown.size(), shownBefore + 1);
         QCOMPARE(rig.log.shown.last(), QStringLiteral("7"));
     } else {
         QCOMPARE(rig.label->grab().toImage().convertToFormat(QImage::Format_RGB32),
