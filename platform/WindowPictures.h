@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QString>
-#include <QWindow>
+#include <qwindowdefs.h>
 
 #include <functional>
 #include <memory>

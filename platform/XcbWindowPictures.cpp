@@ -161,37 +161,25 @@ bool XcbWindowPictures::store(const QImage &image, Picture &picture)
     const auto height = static_cast<std::uint16_t>(pixels.height());
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     picture = {pixmap, width, height};
-    if (m_proven) {
-        // The server took a picture of this window's kind before: no round trip for this one.
-        xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, width, height);
-        xcb_put_image(m_connection,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP,
-                      pixmap,
-                      m_gc,
-                      width,
-                      height,
-                      0,
-                      0,
-                      0,
-                      m_depth,
-                      static_cast<std::uint32_t>(bytes),
-                      pixels.constBits());
-        return true;
-    }
+    // Once the server took a picture of this window's kind, later ones need no round trip.
+    const auto createPixmap = m_proven ? xcb_create_pixmap : xcb_create_pixmap_checked;
+    const auto putImage = m_proven ? xcb_put_image : xcb_put_image_checked;
     const xcb_void_cookie_t made
-        = xcb_create_pixmap_checked(m_connection, m_depth, pixmap, m_window, width, height);
-    const xcb_void_cookie_t filled = xcb_put_image_checked(m_connection,
-                                                           XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                                           pixmap,
-                                                           m_gc,
-                                                           width,
-                                                           height,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           m_depth,
-                                                           static_cast<std::uint32_t>(bytes),
-                                                           pixels.constBits());
+        = createPixmap(m_connection, m_depth, pixmap, m_window, width, height);
+    const xcb_void_cookie_t filled = putImage(m_connection,
+                                              XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                              pixmap,
+                                              m_gc,
+                                              width,
+                                              height,
+                                              0,
+                                              0,
+                                              0,
+                                              m_depth,
+                                              static_cast<std::uint32_t>(bytes),
+                                              pixels.constBits());
+    if (m_proven)
+        return true;
     // Both answers are taken, so that no error reaches the application's event queue.
     const bool madeRefused = refused(m_connection, made);
     const bool fillRefused = refused(m_connection, filled);

@@ -268,24 +268,14 @@ int main(int argc, char **argv)
                     free.summary().c_str(),
                     "p99 <= 10");
     };
-    char lagWhat[64];
-    std::snprintf(lagWhat,
-                  sizeof lagWhat,
-                  "display lag, ms (%zu / %zu seconds)",
-                  lag[0].ms.size(),
-                  lag[1].ms.size());
-    char jikokuWhat[64];
-    std::snprintf(jikokuWhat,
-                  sizeof jikokuWhat,
-                  "alarm lateness Jikoku, ms (%zu / %zu alarms)",
-                  jikoku[0].ms.size(),
-                  jikoku[1].ms.size());
-    char jikanWhat[64];
-    std::snprintf(jikanWhat,
-                  sizeof jikanWhat,
-                  "alarm lateness Jikan, ms (%zu / %zu alarms)",
-                  jikan[0].ms.size(),
-                  jikan[1].ms.size());
+    // A row's name with the counts of both columns.
+    const auto named = [](const char *what, const Stats *pair, const char *unit) {
+        return std::string(what) + " (" + std::to_string(pair[0].ms.size()) + " / "
+               + std::to_string(pair[1].ms.size()) + " " + unit + ")";
+    };
+    const std::string lagWhat = named("display lag, ms", lag, "seconds");
+    const std::string jikokuWhat = named("alarm lateness Jikoku, ms", jikoku, "alarms");
+    const std::string jikanWhat = named("alarm lateness Jikan, ms", jikan, "alarms");
 
     std::printf("In-process, %lld s, %d + %d ticks; p50 / p99 / max\n\n",
                 static_cast<long long>(elapsed.elapsed() / 1000),
@@ -301,9 +291,9 @@ int main(int argc, char **argv)
                 std::string(26, '-').c_str(),
                 std::string(30, '-').c_str(),
                 std::string(12, '-').c_str());
-    row(lagWhat, lag[0], lag[1]);
-    row(jikokuWhat, jikoku[0], jikoku[1]);
-    row(jikanWhat, jikan[0], jikan[1]);
+    row(lagWhat.c_str(), lag[0], lag[1]);
+    row(jikokuWhat.c_str(), jikoku[0], jikoku[1]);
+    row(jikanWhat.c_str(), jikan[0], jikan[1]);
     if (errors > 0)
         std::printf("\n%d countdowns were refused and tried again.\n", errors);
     return 0;

@@ -118,12 +118,11 @@ void DigitLabel::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     const auto type = event->type();
+    // QWidget has asked for the repaint already.
     if (m_pictures
         && (type == QEvent::FontChange || type == QEvent::PaletteChange
-            || type == QEvent::StyleChange)) {
+            || type == QEvent::StyleChange))
         m_pictures->clear();
-        update();
-    }
 }
 
 void DigitLabel::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 
 // Runs on the X11 platform under a private X server; at depth 24 the server keeps the pictures,
 // at other depths the store declines and the label paints for itself.
@@ -64,9 +65,10 @@ QImage stripes(const QSize &size, const QColor &a, const QColor &b)
     return image;
 }
 
-// A native window that Qt leaves unpainted, for the store to draw into.
+// A native window that Qt leaves unpainted, and the picture store that draws into it.
 struct Canvas
 {
+    std::unique_ptr<WindowPictures> pictures = MakeWindowPictures();
     QWidget widget;
     Canvas()
     {
@@ -76,7 +78,11 @@ struct Canvas
         widget.setGeometry(40, 40, 60, 50);
         widget.show();
     }
-    bool ready() { return QTest::qWaitForWindowExposed(&widget); }
+    bool ready() { return pictures && QTest::qWaitForWindowExposed(&widget); }
+    bool show(const QString &key, const std::function<QImage()> &render)
+    {
+        return pictures->show(widget.winId(), key, render);
+    }
 };
 
 // A renderer that counts its calls.
@@ -115,25 +121,22 @@ void TestWindowPictures::init()
 
 void TestWindowPictures::showsEachPictureSentOnce()
 {
-    auto pictures = MakeWindowPictures();
-    QVERIFY(pictures);
     Canvas canvas;
     QVERIFY(canvas.ready());
     const QImage a = stripes(canvas.widget.size(), Qt::white, Qt::darkBlue);
     const QImage b = stripes(canvas.widget.size(), Qt::yellow, Qt::darkRed);
     Renders renders;
 
-    const WId window = canvas.widget.winId();
-    QCOMPARE(pictures->show(window, QStringLiteral("a"), renders.of(a)), serverKeepsPictures());
+    QCOMPARE(canvas.show(QStringLiteral("a"), renders.of(a)), serverKeepsPictures());
     if (!serverKeepsPictures()) {
         // Declined before anything was rendered or sent.
         QCOMPARE(renders.count, 0);
         return;
     }
     QCOMPARE(onScreen(canvas.widget), a);
-    QVERIFY(pictures->show(window, QStringLiteral("b"), renders.of(b)));
+    QVERIFY(canvas.show(QStringLiteral("b"), renders.of(b)));
     QCOMPARE(onScreen(canvas.widget), b);
-    QVERIFY(pictures->show(window, QStringLiteral("a"), renders.of(b)));
+    QVERIFY(canvas.show(QStringLiteral("a"), renders.of(b)));
     QCOMPARE(onScreen(canvas.widget), a);
     QCOMPARE(renders.count, 2);
 }
@@ -142,23 +145,21 @@ void TestWindowPictures::declinesWhatItCannotShow()
 {
     if (!serverKeepsPictures())
         QSKIP("the server's depth is declined as a whole");
-    auto pictures = MakeWindowPictures();
     Canvas canvas;
     QVERIFY(canvas.ready());
-    const WId window = canvas.widget.winId();
     const QImage good = stripes(canvas.widget.size(), Qt::white, Qt::black);
     Renders renders;
 
-    QVERIFY(!pictures->show(0, QStringLiteral("none"), renders.of(good)));
+    QVERIFY(!canvas.pictures->show(0, QStringLiteral("none"), renders.of(good)));
     // A window that does not exist: declined, and its error stays out of the log.
-    QVERIFY(!pictures->show(0x1fffff0, QStringLiteral("gone"), renders.of(good)));
-    QVERIFY(!pictures->show(window, QStringLiteral("null"), renders.of(QImage())));
+    QVERIFY(!canvas.pictures->show(0x1fffff0, QStringLiteral("gone"), renders.of(good)));
+    QVERIFY(!canvas.show(QStringLiteral("null"), renders.of(QImage())));
     // Larger than one request may carry.
     const QImage huge(5000, 5000, QImage::Format_RGB32);
-    QVERIFY(!pictures->show(window, QStringLiteral("huge"), renders.of(huge)));
+    QVERIFY(!canvas.show(QStringLiteral("huge"), renders.of(huge)));
 
     // None of that spoils the store for a good picture.
-    QVERIFY(pictures->show(window, QStringLiteral("good"), renders.of(good)));
+    QVERIFY(canvas.show(QStringLiteral("good"), renders.of(good)));
     QCOMPARE(onScreen(canvas.widget), good);
 }
 
@@ -166,25 +167,23 @@ void TestWindowPictures::clearAndTheLimitForget()
 {
     if (!serverKeepsPictures())
         QSKIP("the server's depth is declined as a whole");
-    auto pictures = MakeWindowPictures();
     Canvas canvas;
     QVERIFY(canvas.ready());
-    const WId window = canvas.widget.winId();
     const QImage image = stripes(QSize(8, 8), Qt::white, Qt::black);
     Renders renders;
 
-    QVERIFY(pictures->show(window, QStringLiteral("0"), renders.of(image)));
-    pictures->clear();
-    QVERIFY(pictures->show(window, QStringLiteral("0"), renders.of(image)));
+    QVERIFY(canvas.show(QStringLiteral("0"), renders.of(image)));
+    canvas.pictures->clear();
+    QVERIFY(canvas.show(QStringLiteral("0"), renders.of(image)));
     QCOMPARE(renders.count, 2);
 
     // Up to the limit every picture is kept; one more and the store starts over.
     for (int i = 1; i < XcbWindowPictures::MaxPictures; ++i)
-        QVERIFY(pictures->show(window, QString::number(i), renders.of(image)));
-    QVERIFY(pictures->show(window, QStringLiteral("0"), renders.of(image)));
+        QVERIFY(canvas.show(QString::number(i), renders.of(image)));
+    QVERIFY(canvas.show(QStringLiteral("0"), renders.of(image)));
     QCOMPARE(renders.count, XcbWindowPictures::MaxPictures + 1);
-    QVERIFY(pictures->show(window, QStringLiteral("extra"), renders.of(image)));
-    QVERIFY(pictures->show(window, QStringLiteral("0"), renders.of(image)));
+    QVERIFY(canvas.show(QStringLiteral("extra"), renders.of(image)));
+    QVERIFY(canvas.show(QStringLiteral("0"), renders.of(image)));
     QCOMPARE(renders.count, XcbWindowPictures::MaxPictures + 3);
 }
 
