@@ -1,6 +1,7 @@
 #include "platform/CanberraBeep.h"
 #include "platform/DesktopFileOpener.h"
 #include "platform/FontSubstitutes.h"
+#include "platform/ProgramIcon.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
@@ -68,7 +69,6 @@ int main(int argc, char **argv)
         qunsetenv("QT_NO_GLIB");
     if (noShm)
         qunsetenv("QT_XCB_NO_MITSHM");
-    QApplication::setWindowIcon(programIcon());
     installFontSubstitutes();
 
     QTranslator qtTranslations;
@@ -85,6 +85,7 @@ int main(int argc, char **argv)
     app.setErrorReport(&boxes);
 
     TXQ XQ({clock, boxes, screens, help}, weekdayNames());
+    const ProgramIcon icon(XQ, programIcon);
     try {
         XQ.FormCreate(ExecutablePath());
     } catch (const std::exception &error) {

@@ -31,6 +31,17 @@ run_untouched() {
 xq &
 pid=$!
 win=$(wait_window " 日 [(]")
+# The window manager gets the program's icon in every size, soon after the first frame.
+icon_sizes() {
+    xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | tr -d ',' | awk '{
+        for (i = 3; i < NF; i += 2 + $i * $(i + 1)) printf "%sx%s ", $i, $(i + 1) }'
+}
+for _ in $(seq 1 40); do
+    sizes=$(icon_sizes "$win")
+    [ "$sizes" = "16x16 24x24 32x32 48x48 256x256 " ] && break
+    sleep 0.05
+done
+[ "$sizes" = "16x16 24x24 32x32 48x48 256x256 " ] || { echo "program icon sizes: $sizes"; exit 1; }
 start_jikan "$win" 0 1 5
 sleep 1.5
 import -window root "$artifacts/startup.png"
