@@ -92,8 +92,10 @@ summary() {
         END { for (t in byName) if (byName[t] > 0) who = who " " t "=" byName[t]
               printf "%.2f %.3f %.0f%s\n", W / s, C / (s * 1e7), C / s * 60 / 1e6, who }'
 }
-median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{v[NR] = $1} END {
-    printf "%.0f (%.0f-%.0f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+# The median of numbers separated by blanks or lines, then the least and the greatest.
+spread() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{v[NR] = $1} END {
+    print (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2, v[1], v[NR] }'; }
+median() { spread | awk '{printf "%.0f (%.0f-%.0f)", $1, $2, $3}'; }
 
 xq_frames=""
 xc_frames=""
@@ -104,10 +106,11 @@ done
 
 # The first minute, in which each digit the clock shows is drawn for the first time, with both
 # programs running. Then the state for the rest of a run, with the programs taking turns in
-# windows of ${idle}/${turns} s while the other is stopped, so that neither measures the other's
-# load on the caches, and both see the same drift of the machine.
-turns=${XQ_BENCH_TURNS:-6}
-window=$((idle / turns))
+# windows of ${window} s while the other is stopped, so that neither measures the other's load on
+# the caches, and both see the same drift of the machine. The median of the turns is the
+# program's own cost: a turn in which the shared machine was busy costs both programs more.
+turns=${XQ_BENCH_TURNS:-10}
+window=${XQ_BENCH_TURN_SECONDS:-10}
 xq; xq_pid=$pid
 xc; xc_pid=$pid
 sleep 5
@@ -129,24 +132,32 @@ for _ in $(seq 1 "$turns"); do
         sample "$p" >"$folder/b"
         kill -STOP "$p"
         delta "$folder/a" "$folder/b" >>"$folder/turns.$p"
+        delta "$folder/a" "$folder/b" \
+            | awk -v s="$window" '{C += $4} END {printf "%.2f\n", C / s * 60 / 1e6}' >>"$folder/ms.$p"
     done
 done
 kill -CONT "$xq_pid" "$xc_pid"
-read -r xq_wake xq_cpu xq_ms xq_who < <(summary $((turns * window)) <"$folder/turns.$xq_pid")
-read -r xc_wake xc_cpu xc_ms _ < <(summary $((turns * window)) <"$folder/turns.$xc_pid")
+read -r xq_wake _ xq_ms xq_who < <(summary $((turns * window)) <"$folder/turns.$xq_pid")
+read -r xc_wake _ xc_ms _ < <(summary $((turns * window)) <"$folder/turns.$xc_pid")
+xq_turns=$(median <"$folder/ms.$xq_pid")
+xc_turns=$(median <"$folder/ms.$xc_pid")
+# The median turn's share of one core: ms per minute / 60 000 ms * 100.
+share() { spread <"$1" | awk '{printf "%.3f", $1 / 600}'; }
 rss() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$1"/status; }
 xq_rss=$(rss "$xq_pid")
 xc_rss=$(rss "$xc_pid")
 
-row() { printf '| %-42s | %-16s | %-16s | %-8s |\n' "$@"; }
+row() { printf '| %-50s | %-16s | %-16s | %-8s |\n' "$@"; }
 echo "## The program under Xvfb, idle: the first ${idle} s, then ${turns} turns of ${window} s each"
 echo
 row "measure" "XQTM" "xclock -update 1" "goal"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..44})" "$(printf -- '-%.0s' {1..18})" \
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..52})" "$(printf -- '-%.0s' {1..18})" \
     "$(printf -- '-%.0s' {1..18})" "$(printf -- '-%.0s' {1..10})"
 row "idle CPU, ms per minute, first minute" "$xq_first_ms" "$xc_first_ms" "-"
-row "idle CPU, % of one core, in turns" "$xq_cpu" "$xc_cpu" "<= 0.05"
-row "idle CPU, ms per minute, in turns" "$xq_ms" "$xc_ms" "<= 30"
+row "idle CPU, ms per minute, turns: median (min-max)" "$xq_turns" "$xc_turns" "<= 30"
+row "idle CPU, % of one core, median of turns" "$(share "$folder/ms.$xq_pid")" \
+    "$(share "$folder/ms.$xc_pid")" "<= 0.05"
+row "idle CPU, ms per minute, mean of turns" "$xq_ms" "$xc_ms" "-"
 row "wake-ups per second, all threads, in turns" "$xq_wake" "$xc_wake" "<= 2"
 row "first frame, ms: median (min-max) of $launches" "$(median <<<"$xq_frames")" \
     "$(median <<<"$xc_frames")" "<= 150"

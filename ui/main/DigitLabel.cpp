@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace {
 
@@ -96,9 +97,11 @@ QPaintEngine *DigitLabel::paintEngine() const
 
 bool DigitLabel::showStored()
 {
-    // Pictures are made at one pixel per device pixel only.
-    if (devicePixelRatio() == 1.0
-        && m_pictures->show(winId(), m_text, [this] { return picture(m_text); }))
+    // Pictures are made at one pixel per device pixel only. The label's own window knows its
+    // ratio at once, where the widget's would ask its top-level window and screen on every tick.
+    const QWindow *window = windowHandle();
+    if (window && window->devicePixelRatio() == 1.0
+        && m_pictures->show(window->winId(), m_text, [this] { return picture(m_text); }))
         return true;
     paintWithQt();
     return false;

@@ -123,6 +123,7 @@ private slots:
     void lookChangeForgetsThePictures_data();
     void lookChangeForgetsThePictures();
     void refusedStoreHandsPaintingToQt();
+    void scaledScreenIsPaintedByQt();
     void pictureIsRightAlignedOnTheTextBoxColour();
     void screenReadersReadTheDigits();
 };
@@ -224,6 +225,27 @@ void TestDigitLabel::refusedStoreHandsPaintingToQt()
     QCOMPARE(rig.label->grab().toImage().convertToFormat(QImage::Format_RGB32),
              rig.label->picture(QStringLiteral("42")));
     QVERIFY(rig.log.shown.isEmpty());
+}
+
+// Run by test_digitlabel_scaled, with two device pixels to a pixel.
+void TestDigitLabel::scaledScreenIsPaintedByQt()
+{
+    if (qApp->devicePixelRatio() == 1.0)
+        QSKIP("needs a scale factor: QT_SCALE_FACTOR=2");
+    Rig rig(true);
+    QVERIFY(rig.shown());
+    rig.label->setText(QStringLiteral("42"));
+    QVERIFY(!rig.label->usesStoredPictures());
+    QVERIFY(rig.log.shown.isEmpty());
+    const QImage shown = rig.label->grab().toImage();
+    QCOMPARE(shown.devicePixelRatio(), qApp->devicePixelRatio());
+    // Qt paints the text at the screen's resolution: the digits are there, right-aligned.
+    const QImage half
+        = shown.scaled(rig.label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_RGB32);
+    const auto [first, last] = inkColumns(half, rig.label->palette().color(QPalette::Base).rgb());
+    QVERIFY(first > 0);
+    QVERIFY(last >= half.width() - 8);
 }
 
 void TestDigitLabel::pictureIsRightAlignedOnTheTextBoxColour()
