@@ -19,7 +19,7 @@ bool ProgramIcon::installed() const
 
 bool ProgramIcon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_installed || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     if (event->type() == QEvent::Paint && widget == m_mainWindow) {

@@ -188,11 +188,10 @@ void TickTimer::expired()
         // The timer is armed for a second after this expiry already, unless that passed too.
         const std::int64_t next = m_armedAt + NSecsPerSec;
         m_armedAt = m_armedAt != NotArmed && realtimeNow() < next ? next : NotArmed;
-    } else if (error == ECANCELED) {
-        m_armedAt = NotArmed;
     }
     if (error == ECANCELED) {
         // The system clock was set, or the machine resumed: the armed moment means nothing now.
+        m_armedAt = NotArmed;
         rearm();
         return;
     }

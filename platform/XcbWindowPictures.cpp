@@ -64,14 +64,21 @@ bool layoutMatches(const xcb_setup_t *setup, std::uint8_t depth, xcb_visualid_t 
            && v->green_mask == 0x00ff00u && v->blue_mask == 0x0000ffu;
 }
 
+// The application's connection to the X server, or null when it has none.
+xcb_connection_t *applicationConnection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<WindowPictures> MakeWindowPictures()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t *connection = applicationConnection();
+    if (!connection)
         return nullptr;
-    return std::make_unique<XcbWindowPictures>(x11->connection());
+    return std::make_unique<XcbWindowPictures>(connection);
 }
 
 XcbWindowPictures::XcbWindowPictures(xcb_connection_t *connection)
@@ -81,8 +88,7 @@ XcbWindowPictures::XcbWindowPictures(xcb_connection_t *connection)
 XcbWindowPictures::~XcbWindowPictures()
 {
     // After the application is gone, so is its connection, and the server has freed everything.
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection() == m_connection) {
+    if (applicationConnection() == m_connection) {
         release();
         xcb_flush(m_connection);
     }

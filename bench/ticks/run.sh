@@ -131,9 +131,10 @@ for _ in $(seq 1 "$turns"); do
         sleep "$window"
         sample "$p" >"$folder/b"
         kill -STOP "$p"
-        delta "$folder/a" "$folder/b" >>"$folder/turns.$p"
-        delta "$folder/a" "$folder/b" \
-            | awk -v s="$window" '{C += $4} END {printf "%.2f\n", C / s * 60 / 1e6}' >>"$folder/ms.$p"
+        delta "$folder/a" "$folder/b" >"$folder/turn"
+        cat "$folder/turn" >>"$folder/turns.$p"
+        awk -v s="$window" '{C += $4} END {printf "%.2f\n", C / s * 60 / 1e6}' "$folder/turn" \
+            >>"$folder/ms.$p"
     done
 done
 kill -CONT "$xq_pid" "$xc_pid"

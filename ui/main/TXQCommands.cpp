@@ -112,9 +112,7 @@ void TXQ::setPosition(UpDownId id, std::uint16_t position)
 void TXQ::setDigits(DigitId id, const std::string &text)
 {
     DigitLabel *label = id == DigitId::THH ? THH : id == DigitId::TMM ? TMM : TSS;
-    const QString value = QString::fromStdString(text);
-    if (label->text() != value)
-        label->setText(value);
+    label->setText(QString::fromStdString(text));
 }
 
 void TXQ::setCaption(const std::string &caption)

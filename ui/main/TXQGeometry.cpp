@@ -1,10 +1,9 @@
 #include "ui/main/TXQ.h"
 
-#include "ui/main/DigitLabel.h"
-
 #include "platform/Screens.h"
 #include "settings/ProgramFolder.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitLabel.h"
 
 #include <QApplication>
 #include <QEvent>
