@@ -5,7 +5,7 @@
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
-#include "platform/XQApplication.h"
+#include "app/XQApplication.h"
 #include "platform/help/ChmHelp.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "settings/ProgramFolder.h"

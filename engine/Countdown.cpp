@@ -87,7 +87,7 @@ void Countdown::startJikan()
         = static_cast<std::int64_t>(std::nearbyint(EndT * static_cast<double>(MSecsPerDay)));
     const std::int64_t secondMs = endMs - ((endMs % 1000) + 1000) % 1000;
     DecT = static_cast<double>(secondMs + 999) / static_cast<double>(MSecsPerDay);
-    m_view.setEnabled(ControlId::BtnQ, true);
+    m_view.setControlEnabled(ControlId::BtnQ, true);
 }
 
 void Countdown::BtnStartClick()
@@ -119,12 +119,12 @@ void Countdown::BtnStartClick()
         startJikan();
     }
     TimerST = TTimerST::stCount;
-    m_view.setEnabled(ControlId::RBjikoku, false);
+    m_view.setControlEnabled(ControlId::RBjikoku, false);
     m_view.EnablePanel(PanelId::PnlJikoku, false);
-    m_view.setEnabled(ControlId::RBjikan, false);
+    m_view.setControlEnabled(ControlId::RBjikan, false);
     m_view.EnablePanel(PanelId::PnlJikan, false);
-    m_view.setEnabled(ControlId::BtnStart, false);
-    m_view.setFocus(ControlId::BtnR);
+    m_view.setControlEnabled(ControlId::BtnStart, false);
+    m_view.focusControl(ControlId::BtnR);
 }
 
 void Countdown::BtnQClick()
@@ -142,12 +142,12 @@ void Countdown::BtnQClick()
 
 void Countdown::BtnRClick()
 {
-    m_view.setEnabled(ControlId::RBjikan, true);
-    m_view.setEnabled(ControlId::RBjikoku, true);
+    m_view.setControlEnabled(ControlId::RBjikan, true);
+    m_view.setControlEnabled(ControlId::RBjikoku, true);
     RBjikokuClick();
     ResetTimer();
-    m_view.setEnabled(ControlId::BtnStart, true);
-    m_view.setFocus(ControlId::BtnStart);
+    m_view.setControlEnabled(ControlId::BtnStart, true);
+    m_view.focusControl(ControlId::BtnStart);
 }
 
 void Countdown::ResetTimer()
@@ -174,7 +174,7 @@ void Countdown::ResetTimer()
         m_view.setPosition(UpDownId::UAS, Sec);
     }
     TimerST = TTimerST::stIni;
-    m_view.setEnabled(ControlId::BtnQ, false);
+    m_view.setControlEnabled(ControlId::BtnQ, false);
 }
 
 void Countdown::RBjikokuClick()

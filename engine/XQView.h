@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// The main window as the countdown engine sees it: its controls by their design names.
+// The main window as the countdown engine sees it, with the names of its controls.
 // Texts are UTF-8.
 enum class EditId { EdAH, EdAM, EdAS, EdBH, EdBM, EdBS };
 enum class UpDownId { UAH, UAM, UAS, UBH, UBM, UBS };
@@ -23,8 +23,8 @@ public:
     virtual void setDigits(DigitId digits, const std::string &text) = 0;
     virtual void setCaption(const std::string &caption) = 0;
     virtual void EnablePanel(PanelId panel, bool on) = 0;
-    virtual void setEnabled(ControlId control, bool enabled) = 0;
-    virtual void setFocus(ControlId control) = 0;
+    virtual void setControlEnabled(ControlId control, bool enabled) = 0;
+    virtual void focusControl(ControlId control) = 0;
 
     // Outer top-left corner of the window and the top of PnlBottom, for placing the boxes.
     virtual int windowLeft() const = 0;

@@ -1,4 +1,4 @@
-#include "CanberraBeep.h"
+#include "platform/CanberraBeep.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "DesktopFileOpener.h"
+#include "platform/DesktopFileOpener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

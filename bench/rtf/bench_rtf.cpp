@@ -1,9 +1,9 @@
 // Prints how long the message readers take on a generated document of 5 MB, and on its halves
 // and quarters so that the growth with the size can be read off.
-#include "ui/alarm/message/CodePageDecoder.h"
-#include "ui/alarm/message/MessageFile.h"
-#include "ui/alarm/message/PlainTextReader.h"
-#include "ui/alarm/message/RtfReader.h"
+#include "message/CodePageDecoder.h"
+#include "message/MessageFile.h"
+#include "message/PlainTextReader.h"
+#include "message/RtfReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>

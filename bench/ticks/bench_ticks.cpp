@@ -137,8 +137,8 @@ public:
     }
     void setCaption(const std::string &) override {}
     void EnablePanel(PanelId, bool) override {}
-    void setEnabled(ControlId, bool) override {}
-    void setFocus(ControlId) override {}
+    void setControlEnabled(ControlId, bool) override {}
+    void focusControl(ControlId) override {}
     int windowLeft() const override { return 0; }
     int windowTop() const override { return 0; }
     int pnlBottomTop() const override { return 0; }

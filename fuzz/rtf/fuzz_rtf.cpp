@@ -1,6 +1,6 @@
-#include "ui/alarm/message/DocumentBuilder.h"
-#include "ui/alarm/message/PlainTextReader.h"
-#include "ui/alarm/message/RtfReader.h"
+#include "message/DocumentBuilder.h"
+#include "message/PlainTextReader.h"
+#include "message/RtfReader.h"
 
 #include <QTextDocument>
 

@@ -1,4 +1,4 @@
-#include "MediaPlayer.h"
+#include "platform/sound/MediaPlayer.h"
 
 MediaPlayer::MediaPlayer(QObject *parent)
     : QObject(parent)

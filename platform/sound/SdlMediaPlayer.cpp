@@ -1,4 +1,4 @@
-#include "SdlMediaPlayer.h"
+#include "platform/sound/SdlMediaPlayer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaPlayer.h"
+#include "platform/sound/MediaPlayer.h"
 
 struct SDL_RWops;
 struct _Mix_Music;

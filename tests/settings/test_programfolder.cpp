@@ -295,7 +295,7 @@ void TestProgramFolder::findDoubleClickFile()
 
 void TestProgramFolder::doubleClickFileName()
 {
-    // The design's example, transposed: the exact quoted form, with one "/" per join.
+    // A file in the double-click folder: the exact quoted form, with one "/" per join.
     const QString folder = m_folder->filePath(DoubleClick);
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(writeBytes(folder + QStringLiteral("/メモ.txt"), QByteArray("memo")));

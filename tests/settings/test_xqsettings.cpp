@@ -144,8 +144,8 @@ void TestXQSettings::loadSizeLimits_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
 
-    // Limits: width 250 ... 400, height 150 ... 300; the design size is 300 x 200.
-    QTest::newRow("no file keeps the design size") << NoFile << 300 << 200;
+    // Limits: width 250 ... 400, height 150 ... 300; the laid-out size is 300 x 200.
+    QTest::newRow("no file keeps the laid-out size") << NoFile << 300 << 200;
     QTest::newRow("exactly the minimum width and height")
         << crlf("[XQ]\nX_W=250\nX_H=150\n") << 250 << 150;
     QTest::newRow("exactly the maximum width and height")

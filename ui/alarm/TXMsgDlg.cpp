@@ -1,7 +1,7 @@
 #include "ui/alarm/TXMsgDlg.h"
 
 #include "platform/help/Help.h"
-#include "ui/alarm/message/MessageFile.h"
+#include "message/MessageFile.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/MakeControl.h"
 #include "ui/main/Pictures.h"

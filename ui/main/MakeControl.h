@@ -7,7 +7,7 @@
 
 class QWidget;
 
-// Creates a control of the design: its type, parent, object name and pixel geometry.
+// Creates one of the window's controls: its type, parent, object name and pixel geometry.
 template<typename W, typename... Args>
 W *makeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args)
 {

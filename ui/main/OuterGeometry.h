@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/Placement.h"
+#include "geometry/Placement.h"
 
 #include <QMargins>
 

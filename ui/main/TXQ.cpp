@@ -39,10 +39,10 @@ QFont digitFont(int pixelSize)
     return font;
 }
 
-DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *design)
+DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *initial)
 {
     auto *label = makeControl<DigitLabel>(
-        parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(design), MakeWindowPictures());
+        parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(initial), MakeWindowPictures());
     label->setFont(digitFont(38));
     return label;
 }
@@ -58,10 +58,10 @@ QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &captio
     return label;
 }
 
-QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *design)
+QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *initial)
 {
     auto *edit
-        = makeControl<DigitEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(design));
+        = makeControl<DigitEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(initial));
     edit->setFont(digitFont(26));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setMaxLength(2);
@@ -141,7 +141,7 @@ void TXQ::buildLayout()
     for (QPushButton *b : {static_cast<QPushButton *>(BtnStart), BtnEnd, BtnR, BtnQ})
         b->setAutoDefault(false);
 
-    // Tab order: the panels in order, and inside each panel its controls in design order.
+    // Tab order: the panels in order, and inside each panel its controls from left to right.
     QWidget::setTabOrder(BtnStart, BtnEnd);
     QWidget::setTabOrder(BtnEnd, BtnR);
     QWidget::setTabOrder(BtnR, BtnQ);

@@ -5,7 +5,7 @@
 #include "platform/TickTimer.h"
 #include "settings/XQSettings.h"
 #include "ui/main/OuterGeometry.h"
-#include "ui/main/Placement.h"
+#include "geometry/Placement.h"
 
 #include <QString>
 #include <QWidget>
@@ -66,7 +66,7 @@ public:
     std::int32_t rcTV_W = 0;
     std::int32_t rcTV_H = 0;
 
-    // Controls, by their design names.
+    // The window's controls.
     QWidget *PnlTop;
     QWidget *PnlTopLeft;
     QToolButton *BtnMini;
@@ -110,8 +110,8 @@ public:
     void setDigits(DigitId digits, const std::string &text) override;
     void setCaption(const std::string &caption) override;
     void EnablePanel(PanelId panel, bool on) override;
-    void setEnabled(ControlId control, bool enabled) override;
-    void setFocus(ControlId control) override;
+    void setControlEnabled(ControlId control, bool enabled) override;
+    void focusControl(ControlId control) override;
     int windowLeft() const override;
     int windowTop() const override;
     int pnlBottomTop() const override;

@@ -140,12 +140,12 @@ void TXQ::EnablePanel(PanelId id, bool on)
     }
 }
 
-void TXQ::setEnabled(ControlId id, bool enabled)
+void TXQ::setControlEnabled(ControlId id, bool enabled)
 {
     control(id)->setEnabled(enabled);
 }
 
-void TXQ::setFocus(ControlId id)
+void TXQ::focusControl(ControlId id)
 {
     control(id)->setFocus(Qt::OtherFocusReason);
 }

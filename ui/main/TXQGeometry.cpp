@@ -101,7 +101,7 @@ void TXQ::FormDestroy()
 
 void TXQ::setSizeLimits()
 {
-    // Measured from the layout: the full size is the designed client area; the compact size
+    // Measured from the layout: the full size is the laid-out client area; the compact size
     // shows the top row up to just left of the seconds.
     setMaximumSize(size());
     setMinimumSize(TSS->x() - 2, PnlTop->height());

@@ -1,4 +1,4 @@
-#include "platform/XQApplication.h"
+#include "app/XQApplication.h"
 
 #include "platform/MessageBoxes.h"
 

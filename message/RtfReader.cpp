@@ -1,4 +1,4 @@
-#include "RtfReader.h"
+#include "message/RtfReader.h"
 
 #include <QTextDocument>
 

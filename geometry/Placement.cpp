@@ -1,4 +1,4 @@
-#include "ui/main/Placement.h"
+#include "geometry/Placement.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CodePageDecoder.h"
-#include "DocumentBuilder.h"
+#include "message/CodePageDecoder.h"
+#include "message/DocumentBuilder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

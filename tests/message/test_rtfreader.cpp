@@ -1,5 +1,5 @@
 #include "DocumentMarkup.h"
-#include "ui/alarm/message/RtfReader.h"
+#include "message/RtfReader.h"
 
 #include <QFile>
 #include <QTest>

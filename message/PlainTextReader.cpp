@@ -1,7 +1,7 @@
-#include "PlainTextReader.h"
+#include "message/PlainTextReader.h"
 
-#include "CodePageDecoder.h"
-#include "DocumentBuilder.h"
+#include "message/CodePageDecoder.h"
+#include "message/DocumentBuilder.h"
 
 #include <QStringDecoder>
 #include <QTextBlockFormat>

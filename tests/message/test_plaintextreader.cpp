@@ -1,6 +1,6 @@
 #include "DocumentMarkup.h"
-#include "ui/alarm/message/CodePageDecoder.h"
-#include "ui/alarm/message/PlainTextReader.h"
+#include "message/CodePageDecoder.h"
+#include "message/PlainTextReader.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "MessageFile.h"
+#include "message/MessageFile.h"
 
-#include "DocumentBuilder.h"
-#include "PlainTextReader.h"
-#include "RtfReader.h"
+#include "message/DocumentBuilder.h"
+#include "message/PlainTextReader.h"
+#include "message/RtfReader.h"
 
 #include <QFile>
 #include <QFileInfo>

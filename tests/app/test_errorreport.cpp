@@ -1,5 +1,5 @@
 #include "platform/MessageBoxes.h"
-#include "platform/XQApplication.h"
+#include "app/XQApplication.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "DocumentMarkup.h"
-#include "ui/alarm/message/MessageFile.h"
+#include "message/MessageFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CodePageDecoder.h"
+#include "message/CodePageDecoder.h"
 
 #include <QSysInfo>
 

@@ -1,4 +1,4 @@
-#include "DocumentBuilder.h"
+#include "message/DocumentBuilder.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -189,9 +189,9 @@ void TestTXMsgDlg::storedGeometry_data()
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QSize>("size");
 
-    QTest::newRow("none stored keeps the design")
+    QTest::newRow("none stored keeps the laid-out size")
         << QByteArray("[XQ]\r\nM_H=0\r\nM_W=500\r\n") << QSize(312, 122);
-    QTest::newRow("negative height keeps the design")
+    QTest::newRow("negative height keeps the laid-out size")
         << QByteArray("[XQ]\r\nM_H=-5\r\nM_W=500\r\n") << QSize(312, 122);
     QTest::newRow("stored size applies")
         << QByteArray("[XQ]\r\nM_T=100\r\nM_L=200\r\nM_H=150\r\nM_W=400\r\n") << QSize(400, 150);
