@@ -29,8 +29,7 @@ QString reasonFor(ChmArchive::Error error)
     case ChmArchive::Error::Unreadable:
         return QStringLiteral("ファイルを読み取れません。");
     case ChmArchive::Error::NoReader:
-        return QStringLiteral(
-            "ヘルプを読むプログラム xqtm-chmread がプログラムのフォルダーにありません。");
+        return QStringLiteral("ヘルプファイルを読むプログラム xqtm-chmread を起動できません。");
     case ChmArchive::Error::Damaged:
     case ChmArchive::Error::None:
         break;

@@ -82,9 +82,11 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
+    // Sized for Japanese text: about 40 characters of a page and 16 of the contents.
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * 120, metrics.height() * 38);
-    resizeDocks({m_contentsDock}, {metrics.averageCharWidth() * 34}, Qt::Horizontal);
+    const int character = metrics.horizontalAdvance(QChar(0x6642));
+    resize(character * 58, metrics.height() * 38);
+    resizeDocks({m_contentsDock}, {character * 16}, Qt::Horizontal);
 }
 
 void ChmHelpWindow::showLoading()
