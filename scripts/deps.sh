@@ -7,10 +7,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxcb1-dev
     libsdl2-mixer-dev freepats libchm-dev libcanberra-dev
     fonts-ipafont-gothic fonts-noto-cjk fonts-liberation
-    xdg-utils
+    xdg-utils fp-utils
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(fp-utils xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file
+    packages+=(xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file
                libxcb-damage0-dev)
 fi
 

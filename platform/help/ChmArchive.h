@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-// The stored files of a compiled help file, read whole when help is asked for. chmlib crashes on
-// some damaged files, so it runs in a child process that hands the files over through a pipe;
-// a crash, a hang or an oversized answer there only marks the file as damaged.
+// The stored files of a compiled help file, as the reader program (xqtm-chmread) sent them.
 class ChmArchive final
 {
 public:
-    enum class Error { None, Missing, Unreadable, Damaged };
+    enum class Error { None, Missing, Unreadable, Damaged, NoReader };
 
-    static ChmArchive read(const QString &fileName);
+    explicit ChmArchive(Error error);
+    // The reader's whole answer: [u32 path length][path][u64 length][data] for each stored file,
+    // then the u32 0xffffffff; a length of ~0 names a file whose data could not be read. An answer
+    // that does not follow this gives a damaged archive.
+    static ChmArchive fromAnswer(const QByteArray &answer);
 
     Error error() const;
     // False when some stored file could not be read back, as in a file cut short.
@@ -28,8 +30,6 @@ public:
     QByteArray object(const QString &path) const;
 
 private:
-    explicit ChmArchive(Error error);
-
     Error m_error = Error::None;
     bool m_complete = true;
     std::vector<std::string> m_entries;

@@ -2,8 +2,10 @@
 
 #include "platform/help/ChmArchive.h"
 #include "platform/help/ChmBrowser.h"
+#include "platform/help/ChmContents.h"
 #include "platform/help/ChmContextMap.h"
 #include "platform/help/ChmHelpWindow.h"
+#include "platform/help/ChmReader.h"
 #include "platform/help/ChmTextDecoder.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ QString reasonFor(ChmArchive::Error error)
         return QStringLiteral("ファイルが見つかりません。");
     case ChmArchive::Error::Unreadable:
         return QStringLiteral("ファイルを読み取れません。");
+    case ChmArchive::Error::NoReader:
+        return QStringLiteral("ヘルプファイルを読むプログラム xqtm-chmread を起動できません。");
     case ChmArchive::Error::Damaged:
     case ChmArchive::Error::None:
         break;
@@ -39,7 +43,43 @@ QString failureText(const QString &fileName, const QString &reason)
         .arg(QDir::toNativeSeparators(fileName).toHtmlEscaped(), reason);
 }
 
+// The file's own sitemap of contents: the first stored ".hhc" file.
+QByteArray contentsOf(const ChmArchive &archive)
+{
+    for (const std::string &entry : archive.entries()) {
+        const QString path = QString::fromStdString(entry);
+        if (path.endsWith(u".hhc", Qt::CaseInsensitive))
+            return archive.object(path);
+    }
+    return {};
+}
+
+// Points every entry at the stored page it names, as the context map does, or at nothing.
+void resolvePages(std::vector<ChmContents::Item> &items, const std::vector<std::string> &entries)
+{
+    for (ChmContents::Item &item : items) {
+        const auto topic = item.local.isEmpty()
+                               ? std::nullopt
+                               : ChmContextMap::findEntry(item.local.toStdString(), entries);
+        item.local = !topic ? QString()
+                     : topic->anchor.empty()
+                         ? QString::fromStdString(topic->path)
+                         : QString::fromStdString(topic->path + '#' + topic->anchor);
+        resolvePages(item.children, entries);
+    }
+}
+
 } // namespace
+
+ChmHelp::ChmHelp()
+    : ChmHelp(ChmReader::besideProgram())
+{}
+
+ChmHelp::ChmHelp(const QString &readerProgram)
+    : m_reader(new ChmReader(readerProgram, this))
+{
+    connect(m_reader, &ChmReader::finished, this, &ChmHelp::show);
+}
 
 ChmHelp::~ChmHelp()
 {
@@ -48,11 +88,19 @@ ChmHelp::~ChmHelp()
 
 void ChmHelp::showContext(const QString &helpFile, int context)
 {
-    const QString fileName = QFileInfo(helpFile).absoluteFilePath();
-    const auto archive = std::make_shared<const ChmArchive>(ChmArchive::read(fileName));
+    m_fileName = QFileInfo(helpFile).absoluteFilePath();
+    m_context = context;
+    window()->showLoading();
+    present();
+    m_reader->read(m_fileName);
+}
+
+void ChmHelp::show(const std::shared_ptr<const ChmArchive> &archive)
+{
+    if (!m_window)
+        return;
     if (archive->error() != ChmArchive::Error::None) {
-        window()->showFailure(failureText(fileName, reasonFor(archive->error())));
-        present();
+        m_window->showFailure(failureText(m_fileName, reasonFor(archive->error())));
         return;
     }
 
@@ -60,26 +108,28 @@ void ChmHelp::showContext(const QString &helpFile, int context)
     const QByteArray strings = archive->object(QStringLiteral("/#STRINGS"));
     const QByteArray system = archive->object(QStringLiteral("/#SYSTEM"));
     const ChmContextMap map(view(ivb), view(strings), view(system));
-    const auto topic = map.topicFor(context, archive->entries());
+    const auto topic = map.topicFor(m_context, archive->entries());
     if (!topic) {
         const QString reason = archive->isComplete()
                                    ? QStringLiteral("表示するページがファイルの中にありません。")
                                    : reasonFor(ChmArchive::Error::Damaged);
-        window()->showFailure(failureText(fileName, reason));
-        present();
+        m_window->showFailure(failureText(m_fileName, reason));
         return;
     }
 
     const ChmTextDecoder decoder(
         QByteArray(map.languageCharset().data(), qsizetype(map.languageCharset().size())));
     const QString title = decoder.decodeText(QByteArray::fromStdString(map.title()));
-    window()->showTopic(fileName,
+    std::vector<ChmContents::Item> contents
+        = ChmContents::parse(decoder.decodePage(contentsOf(*archive)));
+    resolvePages(contents, archive->entries());
+    m_window->showTopic(m_fileName,
                         archive,
                         decoder,
                         title,
+                        contents,
                         ChmBrowser::urlFor(QString::fromStdString(topic->path),
                                            QString::fromStdString(topic->anchor)));
-    present();
 }
 
 ChmHelpWindow *ChmHelp::window()

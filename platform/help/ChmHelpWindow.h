@@ -1,15 +1,21 @@
 #pragma once
 
 #include "platform/help/ChmArchive.h"
+#include "platform/help/ChmContents.h"
 #include "platform/help/ChmTextDecoder.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class ChmBrowser;
+class QDockWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 
-// The one help window: a page of the help file with back and forward, or why there is none.
+// The one help window: the file's table of contents beside a page with back and forward, a note
+// while the file is being read, or why there is no page.
 class ChmHelpWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -17,16 +23,25 @@ class ChmHelpWindow final : public QMainWindow
 public:
     explicit ChmHelpWindow(QWidget *parent = nullptr);
 
+    void showLoading();
     void showTopic(const QString &fileName,
                    std::shared_ptr<const ChmArchive> archive,
                    const ChmTextDecoder &decoder,
                    const QString &title,
+                   const std::vector<ChmContents::Item> &contents,
                    const QUrl &url);
     void showFailure(const QString &message);
 
     ChmBrowser *browser() const;
 
 private:
+    void fillContents(const std::vector<ChmContents::Item> &contents);
+    void openItem(QTreeWidgetItem *item);
+    void markPage(const QUrl &url);
+
     ChmBrowser *m_browser;
+    QDockWidget *m_contentsDock;
+    QTreeWidget *m_contents;
     QString m_fileName;
+    bool m_marking = false; // the tree follows the page; that must not open the page again
 };

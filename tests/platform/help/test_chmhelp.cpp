@@ -11,10 +11,13 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
 const QString Fixture = QStringLiteral(FIXTURE_DIR "/XQTM.chm");
+const QString Reader = QStringLiteral(READER);
+const QString Loading = QStringLiteral("読み込み中…");
 const QString Title = QStringLiteral("ＸＱタイマー ヘルプ");
 const QString DefaultText = QStringLiteral("目次のページです。");
 const QString AlarmText = QStringLiteral("時刻になるとメッセージが表示されます。");
@@ -40,6 +43,26 @@ QTextBrowser *helpBrowser()
 {
     QWidget *window = helpWindow();
     return window ? window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser")) : nullptr;
+}
+
+// The page that follows the note shown while the file is read.
+QString shownWhenRead()
+{
+    QTextBrowser *browser = helpBrowser();
+    if (!browser)
+        return {};
+    [[maybe_unused]] const bool read
+        = QTest::qWaitFor([&] { return !browser->toPlainText().contains(Loading); }, 10000);
+    return browser->toPlainText();
+}
+
+QStringList contentsNames(QWidget *window)
+{
+    QStringList names;
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("helpContents"));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        names.append((*it)->text(0));
+    return names;
 }
 
 QString failureText(const QString &fileName)
@@ -83,13 +106,20 @@ private slots:
     void cleanup();
     void showContext_data();
     void showContext();
+    void clockKeepsTickingWhileTheFileIsRead();
+    void latestRequestWins();
+    void damagedFileAndProgramGoesOn();
+    void missingReaderProgram();
     void windowIsReusedAndFileReadAtEachRequest();
+    void contentsPaneFollowsTheFile();
     void styleSheetsAndPicturesComeFromTheFile();
     void linksBackAndForward();
     void usableFromAModalDialog();
 
 private:
     QString file(const QString &name) const;
+    // A reader that waits two seconds before it reads, as a large file on a slow disk would.
+    QString slowReader() const;
 
     QTemporaryDir m_dir;
     QByteArray m_fixture;
@@ -98,6 +128,11 @@ private:
 QString TestChmHelp::file(const QString &name) const
 {
     return m_dir.filePath(name + QStringLiteral("/XQTM.chm"));
+}
+
+QString TestChmHelp::slowReader() const
+{
+    return m_dir.filePath(QStringLiteral("slow-reader"));
 }
 
 void TestChmHelp::initTestCase()
@@ -120,6 +155,10 @@ void TestChmHelp::initTestCase()
     QVERIFY(writeFile(file("half"), m_fixture.left(m_fixture.size() / 2)));
     QVERIFY(writeFile(file("text"), "This is not a help file.\n"));
     QVERIFY(writeFile(file("crashing"), crashing));
+
+    QVERIFY(writeFile(slowReader(),
+                      "#!/bin/sh\nsleep 2\nexec '" + QFile::encodeName(Reader) + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(slowReader(), QFile::ReadOwner | QFile::ExeOwner));
 }
 
 void TestChmHelp::cleanup()
@@ -159,7 +198,7 @@ void TestChmHelp::showContext()
     QFETCH(QString, page);
     QFETCH(QString, text);
 
-    ChmHelp help;
+    ChmHelp help(Reader);
     help.showContext(file(name), context);
 
     QWidget *window = helpWindow();
@@ -167,11 +206,12 @@ void TestChmHelp::showContext()
     QVERIFY(window->isVisible());
     QTextBrowser *browser = helpBrowser();
     QVERIFY(browser);
-    const QString shown = browser->toPlainText();
+    const QString shown = shownWhenRead();
     if (page.isEmpty()) {
         QVERIFY2(shown.contains(failureText(file(name))), qPrintable(shown));
         QVERIFY2(shown.contains(text), qPrintable(shown));
         QCOMPARE(window->windowTitle(), QStringLiteral("ヘルプ"));
+        QVERIFY(contentsNames(window).isEmpty());
         return;
     }
     QCOMPARE(browser->source().path(), page);
@@ -179,36 +219,124 @@ void TestChmHelp::showContext()
     QCOMPARE(window->windowTitle(), Title);
 }
 
+void TestChmHelp::clockKeepsTickingWhileTheFileIsRead()
+{
+    ChmHelp help(slowReader());
+    int ticks = 0;
+    QTimer clock;
+    clock.setInterval(100);
+    connect(&clock, &QTimer::timeout, &clock, [&] { ++ticks; });
+    clock.start();
+
+    help.showContext(file("good"), 200);
+
+    // The window is up at once and says that the page is coming.
+    QWidget *window = helpWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QTextBrowser *browser = helpBrowser();
+    QVERIFY(browser);
+    QVERIFY2(browser->toPlainText().contains(Loading), qPrintable(browser->toPlainText()));
+
+    QVERIFY(QTest::qWaitFor([&] { return browser->toPlainText().contains(AlarmText); }, 15000));
+    // Two seconds of reading hold about twenty ticks; a waiting GUI thread lets through one.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(browser->source().path(), QStringLiteral("/topics/alarm.html"));
+}
+
+void TestChmHelp::latestRequestWins()
+{
+    ChmHelp help(slowReader());
+    help.showContext(file("good"), 200);
+    help.showContext(file("missing"), 0);
+    QVERIFY(shownWhenRead().contains(failureText(file("missing"))));
+
+    // The first read would have answered by now; its page must not replace the newer answer.
+    QTest::qWait(2500);
+    QVERIFY(helpBrowser()->toPlainText().contains(failureText(file("missing"))));
+    QVERIFY(!helpBrowser()->toPlainText().contains(AlarmText));
+}
+
+void TestChmHelp::damagedFileAndProgramGoesOn()
+{
+    ChmHelp help(Reader);
+    help.showContext(file("crashing"), 0);
+    QVERIFY(shownWhenRead().contains(failureText(file("crashing"))));
+    help.showContext(file("good"), 0);
+    QVERIFY(shownWhenRead().contains(DefaultText));
+    QCOMPARE(helpWindow()->windowTitle(), Title);
+}
+
+void TestChmHelp::missingReaderProgram()
+{
+    ChmHelp help(m_dir.filePath(QStringLiteral("no-such-reader")));
+    help.showContext(file("good"), 0);
+    const QString shown = shownWhenRead();
+    QVERIFY2(shown.contains(failureText(file("good"))), qPrintable(shown));
+    QVERIFY2(shown.contains(u"xqtm-chmread"), qPrintable(shown));
+}
+
 void TestChmHelp::windowIsReusedAndFileReadAtEachRequest()
 {
     const QString fileName = m_dir.filePath(QStringLiteral("later/XQTM.chm"));
-    ChmHelp help;
+    ChmHelp help(Reader);
 
     help.showContext(fileName, 0);
     QPointer<QWidget> window = helpWindow();
     QVERIFY(window);
-    QVERIFY(helpBrowser()->toPlainText().contains(failureText(fileName)));
+    QVERIFY(shownWhenRead().contains(failureText(fileName)));
 
     QVERIFY(writeFile(fileName, m_fixture));
     help.showContext(fileName, 200);
     QCOMPARE(helpWindows(), QList<QWidget *>{window});
-    QVERIFY(helpBrowser()->toPlainText().contains(AlarmText));
+    QVERIFY(shownWhenRead().contains(AlarmText));
 
     window->close();
     QVERIFY(!window->isVisible());
     help.showContext(fileName, 0);
     QCOMPARE(helpWindows(), QList<QWidget *>{window});
     QVERIFY(window->isVisible());
-    QVERIFY(helpBrowser()->toPlainText().contains(DefaultText));
+    QVERIFY(shownWhenRead().contains(DefaultText));
     QTRY_COMPARE(QApplication::activeWindow(), window.data());
+}
+
+void TestChmHelp::contentsPaneFollowsTheFile()
+{
+    ChmHelp help(Reader);
+    help.showContext(file("good"), 0);
+    QVERIFY(shownWhenRead().contains(DefaultText));
+    QWidget *window = helpWindow();
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("helpContents"));
+    QVERIFY(tree);
+    QCOMPARE(contentsNames(window), (QStringList{"index", "alarm", "japanese"}));
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("index"));
+
+    // Choosing an entry opens its page.
+    tree->setCurrentItem(tree->topLevelItem(2));
+    QCOMPARE(helpBrowser()->source().path(), QStringLiteral("/topics/japanese.html"));
+    QVERIFY(helpBrowser()->toPlainText().contains(JapaneseText));
+
+    // A page reached another way is marked in the tree.
+    help.showContext(file("good"), 200);
+    QVERIFY(shownWhenRead().contains(AlarmText));
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("alarm"));
+
+    // The user can hide the pane and bring it back.
+    auto *toggle = window->findChild<QAction *>(QStringLiteral("helpContentsToggle"));
+    QVERIFY(toggle);
+    QVERIFY(tree->isVisible());
+    toggle->trigger();
+    QVERIFY(!tree->isVisible());
+    toggle->trigger();
+    QVERIFY(tree->isVisible());
 }
 
 void TestChmHelp::styleSheetsAndPicturesComeFromTheFile()
 {
-    ChmHelp help;
+    ChmHelp help(Reader);
     help.showContext(file("good"), 200);
+    QVERIFY(shownWhenRead().contains(AlarmText));
     QTextBrowser *browser = helpBrowser();
-    QVERIFY(browser);
 
     // The page's style sheet, topics/help.css, colours its heading.
     QVERIFY2(browser->document()->toHtml().contains(u"color:#c00000;"),
@@ -224,11 +352,11 @@ void TestChmHelp::styleSheetsAndPicturesComeFromTheFile()
 
 void TestChmHelp::linksBackAndForward()
 {
-    ChmHelp help;
+    ChmHelp help(Reader);
     help.showContext(file("good"), 0);
+    QVERIFY(shownWhenRead().contains(DefaultText));
     QWidget *window = helpWindow();
     QTextBrowser *browser = helpBrowser();
-    QVERIFY(browser);
     auto *back = window->findChild<QAction *>(QStringLiteral("helpBack"));
     auto *forward = window->findChild<QAction *>(QStringLiteral("helpForward"));
     QVERIFY(back && forward);
@@ -254,14 +382,15 @@ void TestChmHelp::linksBackAndForward()
 
     // A later request joins the same history; asking twice for one page adds it once.
     help.showContext(file("good"), 300);
+    QVERIFY(shownWhenRead().contains(JapaneseText));
     help.showContext(file("good"), 300);
-    QVERIFY(browser->toPlainText().contains(JapaneseText));
+    QVERIFY(shownWhenRead().contains(JapaneseText));
     back->trigger();
     QCOMPARE(browser->source().path(), QStringLiteral("/index.html"));
 
     // So does the relative link back from a page in a folder.
     help.showContext(file("good"), 200);
-    QVERIFY(browser->toPlainText().contains(AlarmText));
+    QVERIFY(shownWhenRead().contains(AlarmText));
     browser->setFocus();
     QTest::keyClick(browser, Qt::Key_Tab);
     QTest::keyClick(browser, Qt::Key_Return);
@@ -270,20 +399,22 @@ void TestChmHelp::linksBackAndForward()
 
 void TestChmHelp::usableFromAModalDialog()
 {
-    ChmHelp help;
+    ChmHelp help(Reader);
     help.showContext(file("good"), 0);
+    QVERIFY(shownWhenRead().contains(DefaultText));
     QWidget *window = helpWindow();
-    QVERIFY(window);
     BlockWatcher watcher;
     window->installEventFilter(&watcher);
 
     QDialog dialog;
     bool blockedBefore = false;
     bool blockedAfter = true;
+    QString shownInside;
     QTimer::singleShot(0, &dialog, [&] {
         blockedBefore = watcher.blocked;
         help.showContext(file("good"), 200);
         blockedAfter = watcher.blocked;
+        shownInside = shownWhenRead();
         dialog.accept();
     });
     dialog.exec();
@@ -293,7 +424,7 @@ void TestChmHelp::usableFromAModalDialog()
     QVERIFY(!blockedAfter);
     QCOMPARE(helpWindows(), QList<QWidget *>{window});
     QVERIFY(window->isVisible());
-    QVERIFY(helpBrowser()->toPlainText().contains(AlarmText));
+    QVERIFY(shownInside.contains(AlarmText));
 }
 
 QTEST_MAIN(TestChmHelp)
