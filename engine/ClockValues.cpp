@@ -56,6 +56,11 @@ int hexValue(char c)
 
 } // namespace
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 TDateTime EncodeDate(int year, int month, int day)
 {
     return static_cast<double>(
@@ -87,8 +92,7 @@ TimeParts DecodeTime(TDateTime x)
 
 LocalTime LocalTimeFromMSecs(std::int64_t msecs)
 {
-    const std::int64_t days
-        = msecs >= 0 ? msecs / MSecsPerDay : -((-msecs + MSecsPerDay - 1) / MSecsPerDay);
+    const std::int64_t days = floorDiv(msecs, MSecsPerDay);
     const std::int64_t ms = msecs - days * MSecsPerDay;
     const CivilDate date = civilFromDays(days + DaysFrom1970To1899);
     return {static_cast<int>(date.year),
@@ -100,10 +104,14 @@ LocalTime LocalTimeFromMSecs(std::int64_t msecs)
             static_cast<std::uint16_t>(ms % 1000)};
 }
 
+TDateTime MomentOf(const LocalTime &t)
+{
+    return EncodeDate(t.year, t.month, t.day) + EncodeTime(t.hour, t.min, t.sec, t.msec);
+}
+
 TDateTime Now(const Clock &clock)
 {
-    const LocalTime lt = clock.localNow();
-    return EncodeDate(lt.year, lt.month, lt.day) + EncodeTime(lt.hour, lt.min, lt.sec, lt.msec);
+    return MomentOf(clock.localNow());
 }
 
 TDateTime Date(const Clock &clock)

@@ -53,12 +53,18 @@ public:
 // Weekday abbreviations, Sunday first, in UTF-8.
 using WeekdayNames = std::array<std::string, 7>;
 
+// a / b rounded down rather than towards zero; b > 0.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec);
 TimeParts DecodeTime(TDateTime x);
 
 // The local date and time of a count of milliseconds since 1899-12-30 00:00.
 LocalTime LocalTimeFromMSecs(std::int64_t msecs);
+
+// The moment of a local date and time, as Now() computes it from a clock reading.
+TDateTime MomentOf(const LocalTime &t);
 
 TDateTime Now(const Clock &clock);
 TDateTime Date(const Clock &clock);

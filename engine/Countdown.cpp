@@ -62,11 +62,16 @@ void Countdown::XTimerTimer()
     }
 }
 
+// Today's moment of the stored Jikoku time, or tomorrow's when today's is past.
+TDateTime Countdown::jikokuEnd() const
+{
+    const TDateTime today = Date(m_clock) + EncodeTime(stored.AHS, stored.AMS, stored.ASS, 0);
+    return today >= NowT ? today : today + 1;
+}
+
 void Countdown::startJikoku()
 {
-    EndT = Date(m_clock) + EncodeTime(AHS, AMS, ASS, 0);
-    if (!(EndT >= NowT))
-        EndT = EndT + 1;
+    EndT = jikokuEnd();
     DecT = EndT + EncodeTime(0, 0, 0, 999);
     decode(EndT - NowT);
     m_view.setPosition(UpDownId::UBH, Hour);
@@ -76,7 +81,7 @@ void Countdown::startJikoku()
 
 void Countdown::startJikan()
 {
-    EndT = EncodeTime(BHS, BMS, BSS, 0) + NowT;
+    EndT = EncodeTime(stored.BHS, stored.BMS, stored.BSS, 0) + NowT;
     decode(EndT);
     m_view.setPosition(UpDownId::UAH, Hour);
     m_view.setPosition(UpDownId::UAM, Min);
@@ -85,8 +90,8 @@ void Countdown::startJikan()
     // whole millisecond count so that an end at midnight keeps its own date.
     const auto endMs
         = static_cast<std::int64_t>(std::nearbyint(EndT * static_cast<double>(MSecsPerDay)));
-    const std::int64_t secondMs = endMs - ((endMs % 1000) + 1000) % 1000;
-    DecT = static_cast<double>(secondMs + 999) / static_cast<double>(MSecsPerDay);
+    DecT = static_cast<double>(floorDiv(endMs, 1000) * 1000 + 999)
+           / static_cast<double>(MSecsPerDay);
     m_view.setControlEnabled(ControlId::BtnQ, true);
 }
 
@@ -100,9 +105,9 @@ void Countdown::BtnStartClick()
             || !CheckNumber(m_view.editText(EditId::EdAM), 59, m)
             || !CheckNumber(m_view.editText(EditId::EdAS), 59, s))
             return;
-        AHS = h;
-        AMS = m;
-        ASS = s;
+        stored.AHS = h;
+        stored.AMS = m;
+        stored.ASS = s;
         startJikoku();
     } else {
         if (!CheckNumber(m_view.editText(EditId::EdBH), 23, h)
@@ -113,9 +118,9 @@ void Countdown::BtnStartClick()
             ShowInputError();
             return;
         }
-        BHS = h;
-        BMS = m;
-        BSS = s;
+        stored.BHS = h;
+        stored.BMS = m;
+        stored.BSS = s;
         startJikan();
     }
     TimerST = TTimerST::stCount;
@@ -133,11 +138,11 @@ void Countdown::BtnQClick()
     m_view.showInfoBox(std::string(StopNoticeText),
                        m_view.windowLeft() - 30,
                        m_view.windowTop() + m_view.pnlBottomTop());
-    const StoredTimes first = *this;
+    const StoredTimes first = stored;
     BtnStartClick();
-    BHS = first.BHS;
-    BMS = first.BMS;
-    BSS = first.BSS;
+    stored.BHS = first.BHS;
+    stored.BMS = first.BMS;
+    stored.BSS = first.BSS;
 }
 
 void Countdown::BtnRClick()
@@ -154,21 +159,18 @@ void Countdown::ResetTimer()
 {
     XTimerTimer();
     if (m_view.jikokuChecked()) {
-        m_view.setPosition(UpDownId::UAH, AHS);
-        m_view.setPosition(UpDownId::UAM, AMS);
-        m_view.setPosition(UpDownId::UAS, ASS);
-        TDateTime target = Date(m_clock) + EncodeTime(AHS, AMS, ASS, 0);
-        if (!(target >= NowT))
-            target = target + 1;
-        decode(target - NowT);
+        m_view.setPosition(UpDownId::UAH, stored.AHS);
+        m_view.setPosition(UpDownId::UAM, stored.AMS);
+        m_view.setPosition(UpDownId::UAS, stored.ASS);
+        decode(jikokuEnd() - NowT);
         m_view.setPosition(UpDownId::UBH, Hour);
         m_view.setPosition(UpDownId::UBM, Min);
         m_view.setPosition(UpDownId::UBS, Sec);
     } else {
-        m_view.setPosition(UpDownId::UBH, BHS);
-        m_view.setPosition(UpDownId::UBM, BMS);
-        m_view.setPosition(UpDownId::UBS, BSS);
-        decode(EncodeTime(BHS, BMS, BSS, 0) + NowT);
+        m_view.setPosition(UpDownId::UBH, stored.BHS);
+        m_view.setPosition(UpDownId::UBM, stored.BMS);
+        m_view.setPosition(UpDownId::UBS, stored.BSS);
+        decode(EncodeTime(stored.BHS, stored.BMS, stored.BSS, 0) + NowT);
         m_view.setPosition(UpDownId::UAH, Hour);
         m_view.setPosition(UpDownId::UAM, Min);
         m_view.setPosition(UpDownId::UAS, Sec);

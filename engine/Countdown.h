@@ -17,7 +17,7 @@ inline constexpr std::string_view StopNoticeText = "カウントダウンを停�
 // The four-state countdown machine of the main window, advanced by a tick about once a second.
 // Every box it opens runs a nested event loop in which the tick runs again, so each operation
 // puts TimerST into a harmless state before it opens one.
-class Countdown final : public StoredTimes
+class Countdown final
 {
 public:
     Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays);
@@ -41,9 +41,13 @@ public:
     std::uint16_t Min = 0;
     std::uint16_t Sec = 0;
     std::uint16_t MSec = 0;
+    // The Jikoku time and Jikan duration of the latest accepted Start, read from and written to
+    // the settings file.
+    StoredTimes stored;
 
 private:
     void decode(TDateTime x);
+    TDateTime jikokuEnd() const;
     void startJikoku();
     void startJikan();
 

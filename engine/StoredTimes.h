@@ -11,4 +11,6 @@ struct StoredTimes
     std::uint16_t BHS = 0;
     std::uint16_t BMS = 3;
     std::uint16_t BSS = 0;
+
+    friend bool operator==(const StoredTimes &, const StoredTimes &) = default;
 };

@@ -10,11 +10,6 @@ constexpr std::int64_t Second = 1000;
 // Moments this far from 1899 are not a clock's; they fall back to the clock's seconds.
 constexpr double MomentLimit = 3'000'000.0;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 bool usable(TDateTime t)
 {
     return std::isfinite(t) && std::fabs(t) < MomentLimit;
@@ -66,8 +61,7 @@ std::int64_t MSecsOf(const LocalTime &t)
 
 TDateTime MomentOfMSecs(std::int64_t msecs)
 {
-    const LocalTime lt = LocalTimeFromMSecs(msecs);
-    return EncodeDate(lt.year, lt.month, lt.day) + EncodeTime(lt.hour, lt.min, lt.sec, lt.msec);
+    return MomentOf(LocalTimeFromMSecs(msecs));
 }
 
 std::int64_t NextSecondTick(std::int64_t now)

@@ -108,6 +108,8 @@ bool XcbWindowPictures::show(WId window, const QString &key, const std::function
             return false;
         it = m_pictures.insert(key, picture);
     }
+    // The copy alone goes unchecked: its pixmap and graphics context were checked when made, and
+    // a round trip on every tick would cost more than the stored pictures save.
     xcb_copy_area(m_connection, it->pixmap, id, m_gc, 0, 0, 0, 0, it->width, it->height);
     xcb_flush(m_connection);
     return true;
@@ -167,25 +169,22 @@ bool XcbWindowPictures::store(const QImage &image, Picture &picture)
     const auto height = static_cast<std::uint16_t>(pixels.height());
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     picture = {pixmap, width, height};
-    // Once the server took a picture of this window's kind, later ones need no round trip.
-    const auto createPixmap = m_proven ? xcb_create_pixmap : xcb_create_pixmap_checked;
-    const auto putImage = m_proven ? xcb_put_image : xcb_put_image_checked;
+    // Every picture is checked, however many the server took before: one it refused would stay
+    // in the store as a text that never shows. The round trip comes once per stored text.
     const xcb_void_cookie_t made
-        = createPixmap(m_connection, m_depth, pixmap, m_window, width, height);
-    const xcb_void_cookie_t filled = putImage(m_connection,
-                                              XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                              pixmap,
-                                              m_gc,
-                                              width,
-                                              height,
-                                              0,
-                                              0,
-                                              0,
-                                              m_depth,
-                                              static_cast<std::uint32_t>(bytes),
-                                              pixels.constBits());
-    if (m_proven)
-        return true;
+        = xcb_create_pixmap_checked(m_connection, m_depth, pixmap, m_window, width, height);
+    const xcb_void_cookie_t filled = xcb_put_image_checked(m_connection,
+                                                           XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                           pixmap,
+                                                           m_gc,
+                                                           width,
+                                                           height,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           m_depth,
+                                                           static_cast<std::uint32_t>(bytes),
+                                                           pixels.constBits());
     // Both answers are taken, so that no error reaches the application's event queue.
     const bool madeRefused = refused(m_connection, made);
     const bool fillRefused = refused(m_connection, filled);
@@ -194,7 +193,6 @@ bool XcbWindowPictures::store(const QImage &image, Picture &picture)
             xcb_free_pixmap(m_connection, pixmap);
         return false;
     }
-    m_proven = true;
     return true;
 }
 
@@ -206,5 +204,4 @@ void XcbWindowPictures::release()
     m_gc = 0;
     m_window = 0;
     m_usable = false;
-    m_proven = false;
 }

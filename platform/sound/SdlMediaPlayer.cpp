@@ -1,11 +1,10 @@
 #include "platform/sound/SdlMediaPlayer.h"
 
+#include "platform/sound/SdlLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <atomic>
 
@@ -96,37 +95,44 @@ bool SdlMediaPlayer::open()
     if (!devicePlayer.compare_exchange_strong(noPlayer, this))
         return fail(tr("Another player holds the sound device."));
 
+    // Without the mixer the player fails as it would without a sound device.
+    const SdlLibrary::Functions *sdl = SdlLibrary::functions();
+    if (!sdl) {
+        releaseDevice();
+        return fail(tr("No sound device: %1").arg(QString::fromStdString(SdlLibrary::error())));
+    }
+    m_sdl = sdl;
     // SDL would otherwise take over SIGINT and SIGTERM while the device is open.
-    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    sdl->SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     // Debian's FluidSynth backend takes any file for MIDI and reports the end seconds late.
-    SDL_SetHintWithPriority("SDL_MIXER_DISABLE_FLUIDSYNTH", "1", SDL_HINT_OVERRIDE);
+    sdl->SDL_SetHintWithPriority("SDL_MIXER_DISABLE_FLUIDSYNTH", "1", SDL_HINT_OVERRIDE);
     if (QFileInfo::exists(QLatin1String(TimidityConfig)))
-        Mix_SetTimidityCfg(TimidityConfig);
+        sdl->Mix_SetTimidityCfg(TimidityConfig);
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        const QString reason = QString::fromUtf8(SDL_GetError());
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        const QString reason = QString::fromUtf8(sdl->SDL_GetError());
         releaseDevice();
         return fail(tr("No sound device: %1").arg(reason));
     }
     m_audioSubsystem = true;
-    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, Channels, ChunkFrames) != 0) {
-        const QString reason = QString::fromUtf8(Mix_GetError());
+    if (sdl->Mix_OpenAudio(SampleRate, AUDIO_S16SYS, Channels, ChunkFrames) != 0) {
+        const QString reason = QString::fromUtf8(sdl->SDL_GetError());
         releaseDevice();
         return fail(tr("No sound device: %1").arg(reason));
     }
     m_audioOpen = true;
 
     // The source stays ours: wave music reads from it while it plays.
-    m_source = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
+    m_source = sdl->SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
     if (m_source)
-        m_music
-            = Mix_LoadMUSType_RW(m_source, kind == SoundKind::Wave ? MUS_WAV : MUS_MID, SDL_FALSE);
+        m_music = sdl->Mix_LoadMUSType_RW(
+            m_source, kind == SoundKind::Wave ? MUS_WAV : MUS_MID, SDL_FALSE);
     if (!m_music) {
-        const QString reason = QString::fromUtf8(Mix_GetError());
+        const QString reason = QString::fromUtf8(sdl->SDL_GetError());
         releaseDevice();
         return fail(tr("%1 cannot be played: %2").arg(path, reason));
     }
-    Mix_HookMusicFinished(&SdlMediaPlayer::musicFinished);
+    sdl->Mix_HookMusicFinished(&SdlMediaPlayer::musicFinished);
     return true;
 }
 
@@ -137,14 +143,14 @@ bool SdlMediaPlayer::play()
         return false;
     }
     // A notice for the play this replaces carries the old generation and is dropped.
-    Mix_HaltMusic();
+    m_sdl->Mix_HaltMusic();
     ++m_generation;
     hookGeneration.store(m_generation);
     m_playing = true;
-    if (Mix_PlayMusic(m_music, 0) == 0)
+    if (m_sdl->Mix_PlayMusic(m_music, 0) == 0)
         return true;
 
-    m_errorString = QString::fromUtf8(Mix_GetError());
+    m_errorString = QString::fromUtf8(m_sdl->SDL_GetError());
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this, [this, generation] { finishPlay(generation); }, Qt::QueuedConnection);
@@ -187,25 +193,26 @@ bool SdlMediaPlayer::fail(const QString &reason)
 
 void SdlMediaPlayer::releaseDevice()
 {
+    // Each of these was made through the mixer's functions, so m_sdl is set when they are.
     if (m_audioOpen) {
         // Unhooked first: halting would otherwise post a notice for this close.
-        Mix_HookMusicFinished(nullptr);
-        Mix_HaltMusic();
+        m_sdl->Mix_HookMusicFinished(nullptr);
+        m_sdl->Mix_HaltMusic();
     }
     if (m_music) {
-        Mix_FreeMusic(m_music);
+        m_sdl->Mix_FreeMusic(m_music);
         m_music = nullptr;
     }
     if (m_source) {
-        SDL_RWclose(m_source);
+        m_sdl->SDL_RWclose(m_source);
         m_source = nullptr;
     }
     if (m_audioOpen) {
-        Mix_CloseAudio();
+        m_sdl->Mix_CloseAudio();
         m_audioOpen = false;
     }
     if (m_audioSubsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_audioSubsystem = false;
     }
     SdlMediaPlayer *self = this;

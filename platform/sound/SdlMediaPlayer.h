@@ -4,6 +4,9 @@
 
 struct SDL_RWops;
 struct _Mix_Music;
+namespace SdlLibrary {
+struct Functions;
+}
 
 // Plays ".wav" and ".mid" files through SDL2_mixer, MIDI with its built-in Timidity synthesiser.
 // The sound device is open only between open() and close(), and only one player can hold it.
@@ -34,6 +37,8 @@ private:
     void releaseDevice();
     void finishPlay(quint64 generation);
 
+    // The mixer's functions, from the first open that found them.
+    const SdlLibrary::Functions *m_sdl = nullptr;
     QString m_fileName;
     QString m_errorString;
     bool m_audioSubsystem = false;

@@ -107,8 +107,9 @@ void TestCountdown::jikanCountsDownToTheAlarm()
     QCOMPARE(rig.view.focused, static_cast<int>(ControlId::BtnR));
     QCOMPARE(rig.view.jikokuText(), "12:0:3");
     QVERIFY(rig.anchorHolds());
-    QCOMPARE((std::array<int, 3>{rig.engine.BHS, rig.engine.BMS, rig.engine.BSS}),
-             (std::array<int, 3>{0, 0, 3}));
+    QCOMPARE(
+        (std::array<int, 3>{rig.engine.stored.BHS, rig.engine.stored.BMS, rig.engine.stored.BSS}),
+        (std::array<int, 3>{0, 0, 3}));
 
     // The display rounds up: it shows 2 while between 1 and 2 seconds remain, 1 in the last.
     rig.tick();
@@ -172,8 +173,9 @@ void TestCountdown::jikokuTargets()
     QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
     QCOMPARE(QString::fromStdString(rig.view.jikan()), jikanAtStart);
     QVERIFY(!rig.view.isEnabled(ControlId::BtnQ)); // Stop is for Jikan countdowns only
-    QCOMPARE((std::array<int, 3>{rig.engine.AHS, rig.engine.AMS, rig.engine.ASS}),
-             (std::array<int, 3>{t.hour(), t.minute(), t.second()}));
+    QCOMPARE(
+        (std::array<int, 3>{rig.engine.stored.AHS, rig.engine.stored.AMS, rig.engine.stored.ASS}),
+        (std::array<int, 3>{t.hour(), t.minute(), t.second()}));
 
     // One millisecond before the alarm moment the countdown goes on; at the moment it begins.
     QFETCH(qint64, msToAlarm);
@@ -231,8 +233,7 @@ void TestCountdown::rejectedInput()
     QFETCH(bool, jikoku);
     QFETCH(QStringList, fields);
     Rig rig;
-    const StoredTimes before = rig.engine;
-    const auto editsBefore = rig.view.edits;
+    const StoredTimes before = rig.engine.stored;
     int ticksInBox = 0;
     rig.view.insideBox = [&] {
         rig.tick();
@@ -256,9 +257,7 @@ void TestCountdown::rejectedInput()
     QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
     QVERIFY(rig.view.isEnabled(ControlId::BtnStart));
     QCOMPARE(rig.view.edits, typed);
-    QCOMPARE(rig.engine.AHS, before.AHS);
-    QCOMPARE(rig.engine.BMS, before.BMS);
-    Q_UNUSED(editsBefore);
+    QVERIFY(rig.engine.stored == before);
 }
 
 void TestCountdown::longestJikanIsAccepted()
@@ -305,8 +304,9 @@ void TestCountdown::pauseAndResumeKeepsTheStoredDuration()
     rig.tick();
     QCOMPARE(rig.view.jikan(), "0:5:29");
     // The stored duration is the one first started, not the remaining time.
-    QCOMPARE((std::array<int, 3>{rig.engine.BHS, rig.engine.BMS, rig.engine.BSS}),
-             (std::array<int, 3>{0, 10, 0}));
+    QCOMPARE(
+        (std::array<int, 3>{rig.engine.stored.BHS, rig.engine.stored.BMS, rig.engine.stored.BSS}),
+        (std::array<int, 3>{0, 10, 0}));
 
     rig.tick(5 * 60'000 + 29'000);
     QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
@@ -423,12 +423,7 @@ void TestCountdown::resetTimerPreview()
     QFETCH(QString, jikan_fields);
     QFETCH(bool, jikoku);
     Rig rig;
-    rig.engine.AHS = 9;
-    rig.engine.AMS = 0;
-    rig.engine.ASS = 0;
-    rig.engine.BHS = 1;
-    rig.engine.BMS = 2;
-    rig.engine.BSS = 3;
+    rig.engine.stored = StoredTimes{9, 0, 0, 1, 2, 3};
     rig.view.jikoku = jikoku;
     rig.engine.TimerST = TTimerST::stCount;
     rig.view.enabled[static_cast<std::size_t>(ControlId::BtnQ)] = true;
@@ -444,7 +439,7 @@ void TestCountdown::resetTimerPreview()
 void TestCountdown::outOfRangeStoredTimeRaises()
 {
     Rig rig;
-    rig.engine.AHS = 25;
+    rig.engine.stored.AHS = 25;
     rig.view.jikoku = false;
     rig.engine.ResetTimer(); // the other mode's values cause nothing
 

@@ -10,8 +10,8 @@ class WindowPictures;
 // Digits of the clock, right-aligned on the text box colour. A new text is painted at once,
 // inside the call that sets it, not later from the event queue. Given the display server's
 // picture store, the label is a native window that shows each text's picture from the store,
-// so that a digit the clock showed before costs the program no painting; where the store
-// cannot serve the window, the label paints with Qt.
+// so that a digit the clock showed before costs the program no painting; once the store cannot
+// serve the window or refuses a picture, the label paints with Qt from then on.
 class DigitLabel final : public QWidget
 {
     Q_OBJECT

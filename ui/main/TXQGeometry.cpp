@@ -87,7 +87,7 @@ void TXQ::FormCreate(const std::string &programPath)
     DCFile = FindDoubleClickFile(dPath);
 
     setSizeLimits();
-    m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine, *this);
+    m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine.stored, *this);
     m_engine.ResetTimer();
     XTimer->rearm();
     m_helpFile = QString::fromStdString(HelpFileOf(programPath));
@@ -96,7 +96,7 @@ void TXQ::FormCreate(const std::string &programPath)
 void TXQ::FormDestroy()
 {
     hide();
-    SaveSettings(dPath, *m_host, m_engine, *this);
+    SaveSettings(dPath, *m_host, m_engine.stored, *this);
 }
 
 void TXQ::setSizeLimits()

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -108,6 +109,7 @@ private slots:
     void init();
     void showsEachPictureSentOnce();
     void declinesWhatItCannotShow();
+    void laterRefusalIsNotKept();
     void clearAndTheLimitForget();
     void labelDigitsReachTheScreen();
     void labelRepaintsWhenUncovered();
@@ -161,6 +163,29 @@ void TestWindowPictures::declinesWhatItCannotShow()
     // None of that spoils the store for a good picture.
     QVERIFY(canvas.show(QStringLiteral("good"), renders.of(good)));
     QCOMPARE(onScreen(canvas.widget), good);
+}
+
+void TestWindowPictures::laterRefusalIsNotKept()
+{
+    if (!serverKeepsPictures())
+        QSKIP("the server's depth is declined as a whole");
+    const std::unique_ptr<WindowPictures> pictures = MakeWindowPictures();
+    QVERIFY(pictures);
+    QWindow window;
+    window.resize(60, 50);
+    window.create();
+    const WId id = window.winId();
+    const QImage image = stripes(window.size(), Qt::white, Qt::black);
+    Renders renders;
+    QVERIFY(pictures->show(id, QStringLiteral("a"), renders.of(image)));
+    QVERIFY(pictures->show(id, QStringLiteral("b"), renders.of(image)));
+
+    // The server refuses the next picture once the window is gone, however many it took before;
+    // the refused one is not kept, so asking again is another refusal, not a copy of nothing.
+    window.destroy();
+    QVERIFY(!pictures->show(id, QStringLiteral("c"), renders.of(image)));
+    QVERIFY(!pictures->show(id, QStringLiteral("c"), renders.of(image)));
+    QCOMPARE(renders.count, 4);
 }
 
 void TestWindowPictures::clearAndTheLimitForget()

@@ -91,6 +91,12 @@ QByteArray waveWithUnknownEncoding()
     return file;
 }
 
+bool mapped(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
 // The loudest sample of the signed 16-bit stream the disk driver wrote.
 int peakOf(const QByteArray &raw)
 {
@@ -113,6 +119,7 @@ private slots:
     void init();
     void cleanup();
 
+    void mixerIsLoadedByTheFirstSound();
     void playsOnceAndNotifies_data();
     void playsOnceAndNotifies();
     void failedOpenLeavesPlayerClosed_data();
@@ -170,6 +177,20 @@ void TestSdlMediaPlayer::init()
 void TestSdlMediaPlayer::cleanup()
 {
     qunsetenv("SDL_AUDIODRIVER");
+}
+
+// Runs first: nothing before has opened a sound.
+void TestSdlMediaPlayer::mixerIsLoadedByTheFirstSound()
+{
+    SdlMediaPlayer player;
+    QVERIFY(!mapped("libSDL2_mixer"));
+    // A file refused before the device is needed loads nothing.
+    player.setFileName(QStringLiteral("notes.mid"));
+    QVERIFY(!player.open());
+    QVERIFY(!mapped("libSDL2_mixer"));
+    player.setFileName(QStringLiteral("tone.wav"));
+    QVERIFY2(player.open(), qPrintable(player.errorString()));
+    QVERIFY(mapped("libSDL2_mixer"));
 }
 
 void TestSdlMediaPlayer::playsOnceAndNotifies_data()

@@ -4,15 +4,17 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <functional>
+#include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
 // What a label asked of its picture store.
 struct StoreLog
 {
-    bool refuse = false;
+    // How many pictures the store takes; it refuses every new one after that.
+    qsizetype storable = std::numeric_limits<qsizetype>::max();
     QStringList shown;
     QStringList rendered;
     int clears = 0;
@@ -26,9 +28,11 @@ public:
     {}
     bool show(WId window, const QString &key, const std::function<QImage()> &render) override
     {
-        if (m_log.refuse || window == 0)
+        if (window == 0)
             return false;
         if (!m_stored.contains(key)) {
+            if (m_log.rendered.size() >= m_log.storable)
+                return false;
             m_stored.insert(key);
             m_log.rendered << key;
             m_lastRender = render();
@@ -110,7 +114,12 @@ std::pair<int, int> inkColumns(const QImage &image, QRgb background)
     return {first, last};
 }
 
+// A change to a label's look.
+using LookChange = std::function<void(DigitLabel &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(LookChange)
 
 class TestDigitLabel final : public QObject
 {
@@ -122,6 +131,7 @@ private slots:
     void storeRendersEachTextOnce();
     void lookChangeForgetsThePictures_data();
     void lookChangeForgetsThePictures();
+    void refusedStoreHandsPaintingToQt_data();
     void refusedStoreHandsPaintingToQt();
     void scaledScreenIsPaintedByQt();
     void pictureIsRightAlignedOnTheTextBoxColour();
@@ -178,53 +188,60 @@ void TestDigitLabel::storeRendersEachTextOnce()
 
 void TestDigitLabel::lookChangeForgetsThePictures_data()
 {
-    QTest::addColumn<int>("change");
-    QTest::newRow("font") << 0;
-    QTest::newRow("palette") << 1;
-    QTest::newRow("size") << 2;
+    QTest::addColumn<LookChange>("change");
+    QTest::newRow("font") << LookChange([](DigitLabel &label) {
+        QFont font = label.font();
+        font.setPixelSize(20);
+        label.setFont(font);
+    });
+    QTest::newRow("palette") << LookChange([](DigitLabel &label) {
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::Text, Qt::red);
+        label.setPalette(palette);
+    });
+    QTest::newRow("size") << LookChange([](DigitLabel &label) { label.resize(50, 40); });
 }
 
 void TestDigitLabel::lookChangeForgetsThePictures()
 {
-    QFETCH(int, change);
+    QFETCH(LookChange, change);
     Rig rig(true);
     QVERIFY(rig.shown());
     rig.label->setText(QStringLiteral("8"));
     const int clears = rig.log.clears;
-    switch (change) {
-    case 0: {
-        QFont font = rig.label->font();
-        font.setPixelSize(20);
-        rig.label->setFont(font);
-        break;
-    }
-    case 1: {
-        QPalette palette = rig.label->palette();
-        palette.setColor(QPalette::Text, Qt::red);
-        rig.label->setPalette(palette);
-        break;
-    }
-    default:
-        rig.label->resize(50, 40);
-        break;
-    }
+    change(*rig.label);
     QVERIFY(rig.log.clears > clears);
     QTRY_COMPARE(rig.log.rendered.count(QStringLiteral("8")), 2);
     QCOMPARE(rig.store->m_lastRender, rig.label->picture(QStringLiteral("8")));
 }
 
+void TestDigitLabel::refusedStoreHandsPaintingToQt_data()
+{
+    QTest::addColumn<qsizetype>("storable");
+    QTest::newRow("refused from the first picture") << qsizetype(0);
+    QTest::newRow("refused after taking two") << qsizetype(2);
+}
+
 void TestDigitLabel::refusedStoreHandsPaintingToQt()
 {
+    QFETCH(qsizetype, storable);
     Rig rig(true);
-    rig.log.refuse = true;
+    rig.log.storable = storable;
     QVERIFY(rig.shown());
+    rig.label->setText(QStringLiteral("1"));
+    rig.label->setText(QStringLiteral("42"));
     QTRY_VERIFY(!rig.label->usesStoredPictures());
     QVERIFY(!rig.label->testAttribute(Qt::WA_PaintOnScreen));
+    QCOMPARE(rig.log.rendered.size(), storable);
 
-    rig.label->setText(QStringLiteral("42"));
-    QCOMPARE(rig.label->grab().toImage().convertToFormat(QImage::Format_RGB32),
-             rig.label->picture(QStringLiteral("42")));
-    QVERIFY(rig.log.shown.isEmpty());
+    // From then on Qt paints every text, those the store took before as well.
+    const qsizetype shown = rig.log.shown.size();
+    for (const char *text : {"23", "1", "42"}) {
+        rig.label->setText(QString::fromLatin1(text));
+        QCOMPARE(rig.label->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 rig.label->picture(rig.label->text()));
+    }
+    QCOMPARE(rig.log.shown.size(), shown);
 }
 
 // Run by test_digitlabel_scaled, with two device pixels to a pixel.

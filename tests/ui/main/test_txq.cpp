@@ -315,7 +315,7 @@ void TestTXQ::modeButtons()
     QVERIFY(!rig.XQ->UBH->isEnabled());
 
     // A double-click on the other button switches the mode and refills both field groups.
-    rig.XQ->engine().BMS = 20;
+    rig.XQ->engine().stored.BMS = 20;
     rig.XQ->EdBM->setText("7");
     // A double-click: a click, then the double-click press and its release.
     const QPoint centre = rig.XQ->RBjikan->rect().center();
