@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/OuterGeometry.h"
+#include "ui/main/WhenFramed.h"
 
 #include <QDialog>
 
@@ -48,7 +49,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -62,12 +63,15 @@ private:
 
     void closeWith(int result);
     void applyStored(const Stored &stored);
+    void settleFrame();
     void askHelp(int context);
     void showSelection(bool shown);
 
     TXQ &m_XQ;
     Help &m_help;
     OuterGeometry m_outer;
+    WhenFramed m_framed;
     std::optional<Stored> m_pendingRestore;
     int m_modalResult = 0;
+    bool m_shownBefore = false;
 };
