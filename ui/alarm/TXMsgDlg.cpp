@@ -79,12 +79,9 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
 
 void TXMsgDlg::FormCreate()
 {
-    const DialogGeometry &remembered = m_XQ.dialogGeometry;
-    if (remembered.MHeight > 0) {
-        const Stored stored{
-            remembered.MTop, remembered.MLeft, remembered.MHeight, remembered.MWidth};
-        applyStored(stored);
-        m_pendingRestore = stored;
+    if (m_XQ.dialogGeometry.MHeight > 0) {
+        applyStored(m_XQ.dialogGeometry);
+        m_pendingRestore = m_XQ.dialogGeometry;
     }
     m_XQ.WndPlace(this);
 
@@ -95,12 +92,12 @@ void TXMsgDlg::FormCreate()
         REd->setTextCursor(MessageFile::setFallback(*REd->document()));
 }
 
-void TXMsgDlg::applyStored(const Stored &stored)
+void TXMsgDlg::applyStored(const DialogGeometry &stored)
 {
-    m_outer.setTop(stored.top);
-    m_outer.setLeft(stored.left);
-    m_outer.setHeight(stored.height);
-    m_outer.setWidth(stored.width);
+    m_outer.setTop(stored.MTop);
+    m_outer.setLeft(stored.MLeft);
+    m_outer.setHeight(stored.MHeight);
+    m_outer.setWidth(stored.MWidth);
 }
 
 int TXMsgDlg::ShowModal()
@@ -219,7 +216,7 @@ void TXMsgDlg::settleFrame()
     setMinimumSize(std::max(1, MinimumOuter - frame.left() - frame.right()),
                    std::max(1, MinimumOuter - frame.top() - frame.bottom()));
     if (m_pendingRestore) {
-        const Stored stored = *m_pendingRestore;
+        const DialogGeometry stored = *m_pendingRestore;
         m_pendingRestore.reset();
         applyStored(stored);
         m_XQ.WndPlace(this);

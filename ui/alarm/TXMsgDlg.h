@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/XQSettings.h"
 #include "ui/main/OuterGeometry.h"
 #include "ui/main/WhenFramed.h"
 
@@ -53,16 +54,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Stored
-    {
-        int top;
-        int left;
-        int height;
-        int width;
-    };
-
     void closeWith(int result);
-    void applyStored(const Stored &stored);
+    void applyStored(const DialogGeometry &stored);
     void settleFrame();
     void askHelp(int context);
     void showSelection(bool shown);
@@ -71,7 +64,7 @@ private:
     Help &m_help;
     OuterGeometry m_outer;
     WhenFramed m_framed;
-    std::optional<Stored> m_pendingRestore;
+    std::optional<DialogGeometry> m_pendingRestore;
     int m_modalResult = 0;
     bool m_shownBefore = false;
 };

@@ -24,7 +24,8 @@ void TXQ::bindCommands()
     connect(BtnMini, &QToolButton::clicked, this, &TXQ::BtnMiniClick);
     connect(BtnMax, &QToolButton::clicked, this, &TXQ::BtnMaxClick);
     connect(XTimer, &TickTimer::timeout, this, &TXQ::XTimerTimer);
-    // A mode button raises its click when it becomes checked, by the user or from code.
+    // A mode button raises its click when it becomes checked, by the user or from code; its
+    // double-click reaches RBjikokuDblClick through the window's eventFilter, with the keys.
     for (QRadioButton *rb : {RBjikoku, RBjikan}) {
         connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)

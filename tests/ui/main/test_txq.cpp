@@ -358,6 +358,10 @@ void TestTXQ::spinners_data()
                                << "07" << int(Qt::Key_Up) << "8";
     QTest::newRow("empty steps from the position") << "EdBH"
                                                    << "" << int(Qt::Key_Up) << "1";
+    QTest::newRow("up on the spinner itself") << "UAM"
+                                              << "59" << int(Qt::Key_Up) << "0";
+    QTest::newRow("down on the spinner itself") << "UBS"
+                                                << "10" << int(Qt::Key_Down) << "9";
 }
 
 void TestTXQ::spinners()
@@ -367,11 +371,14 @@ void TestTXQ::spinners()
     QFETCH(int, key);
     Rig rig;
     rig.showAndFocus();
-    auto *edit = rig.XQ->findChild<QLineEdit *>(name);
-    edit->setFocus();
+    // The key goes to an edit or to a spinner; the edit shows the value.
+    auto *control = rig.XQ->findChild<QWidget *>(name);
+    auto *spinner = qobject_cast<UpDown *>(control);
+    QLineEdit *edit = spinner ? spinner->associate() : qobject_cast<QLineEdit *>(control);
+    control->setFocus();
     edit->setText(before);
     QFETCH(QString, after);
-    QTest::keyClick(edit, static_cast<Qt::Key>(key));
+    QTest::keyClick(control, static_cast<Qt::Key>(key));
     QCOMPARE(edit->text(), after);
 }
 
