@@ -1,7 +1,7 @@
 #include "ui/alarm/TXMsgDlg.h"
 
-#include "platform/help/Help.h"
 #include "message/MessageFile.h"
+#include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/MakeControl.h"
 #include "ui/main/Pictures.h"
@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScrollBar>
 #include <QTextEdit>
 
 namespace {
@@ -27,6 +27,7 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
     , m_XQ(XQ)
     , m_help(help)
     , m_outer(*this)
+    , m_framed(*this, m_outer)
 {
     setObjectName(QStringLiteral("XMsgDlg"));
     setWindowTitle(QStringLiteral("XMsgDlg"));
@@ -66,34 +67,37 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
     connect(BtnOK, &QPushButton::clicked, this, &TXMsgDlg::BtnOKClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TXMsgDlg::BitBtn1Click);
     connect(Button2, &QPushButton::clicked, this, &TXMsgDlg::Button2Click);
-    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { askHelp(200); });
 
     XQ.BalloonHint1->attach(BtnOK, QStringLiteral("閉じる"));
     XQ.BalloonHint1->attach(BitBtn1, QStringLiteral("本体も閉じる"));
     XQ.BalloonHint1->attach(REd, QStringLiteral("Data.rtf のデータ"));
+    // The buttons are read by their captions; the text box has none.
+    REd->setAccessibleName(QStringLiteral("お知らせ"));
+
+    m_framed.arm([this] { settleFrame(); });
 }
 
 void TXMsgDlg::FormCreate()
 {
-    if (m_XQ.MHeight > 0) {
-        const Stored stored{m_XQ.MTop, m_XQ.MLeft, m_XQ.MHeight, m_XQ.MWidth};
-        applyStored(stored);
-        m_pendingRestore = stored;
+    if (m_XQ.dialogGeometry.MHeight > 0) {
+        applyStored(m_XQ.dialogGeometry);
+        m_pendingRestore = m_XQ.dialogGeometry;
     }
     m_XQ.WndPlace(this);
 
-    if (!MessageFile::load(QStringLiteral("Data.rtf"), *REd->document()))
+    // The cursor starts at the beginning, or on the fallback's bold words.
+    if (MessageFile::load(QStringLiteral("Data.rtf"), *REd->document()))
+        REd->setTextCursor(QTextCursor(REd->document()));
+    else
         REd->setTextCursor(MessageFile::setFallback(*REd->document()));
 }
 
-void TXMsgDlg::applyStored(const Stored &stored)
+void TXMsgDlg::applyStored(const DialogGeometry &stored)
 {
-    m_outer.setTop(stored.top);
-    m_outer.setLeft(stored.left);
-    m_outer.setHeight(stored.height);
-    m_outer.setWidth(stored.width);
+    m_outer.setTop(stored.MTop);
+    m_outer.setLeft(stored.MLeft);
+    m_outer.setHeight(stored.MHeight);
+    m_outer.setWidth(stored.MWidth);
 }
 
 int TXMsgDlg::ShowModal()
@@ -144,10 +148,11 @@ void TXMsgDlg::FormShow()
 
 void TXMsgDlg::FormCloseQuery()
 {
-    m_XQ.MTop = m_outer.top();
-    m_XQ.MLeft = m_outer.left();
-    m_XQ.MHeight = m_outer.height();
-    m_XQ.MWidth = m_outer.width();
+    DialogGeometry &remembered = m_XQ.dialogGeometry;
+    remembered.MTop = m_outer.top();
+    remembered.MLeft = m_outer.left();
+    remembered.MHeight = m_outer.height();
+    remembered.MWidth = m_outer.width();
 }
 
 void TXMsgDlg::Button2Click()
@@ -160,12 +165,18 @@ void TXMsgDlg::askHelp(int context)
     m_help.showContext(m_XQ.helpFile(), context);
 }
 
+// Every key of the dialog that its control leaves comes here; Enter and Escape go on to QDialog,
+// which presses the focused or the default button and cancels.
 void TXMsgDlg::keyPressEvent(QKeyEvent *event)
 {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        askHelp(200);
+        return;
+    }
     // A caption's letter alone presses its button while a button has the focus.
     const bool onButton = qobject_cast<QPushButton *>(focusWidget()) != nullptr;
-    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (onButton && modifiers == Qt::NoModifier) {
+    if (onButton && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
         if (event->key() == Qt::Key_E) {
             BitBtn1->click();
             return;
@@ -185,33 +196,31 @@ void TXMsgDlg::resizeEvent(QResizeEvent *event)
     REd->setGeometry(0, 0, width(), height() - 35);
 }
 
-bool TXMsgDlg::event(QEvent *event)
+void TXMsgDlg::showEvent(QShowEvent *event)
 {
-    const bool result = QDialog::event(event);
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowActivate: {
-        // Once the window manager has framed the dialog, keep the limits and the remembered
-        // geometry in outer measure.
-        const QMargins frame = m_outer.frame();
-        if (frame.isNull() || !isVisible())
-            break;
-        setMinimumSize(std::max(1, MinimumOuter - frame.left() - frame.right()),
-                       std::max(1, MinimumOuter - frame.top() - frame.bottom()));
-        if (m_pendingRestore) {
-            const Stored stored = *m_pendingRestore;
-            m_pendingRestore.reset();
-            applyStored(stored);
-            m_XQ.WndPlace(this);
-        }
-        break;
+    QDialog::showEvent(event);
+    // The text box has just scrolled to its cursor. The first show of a run starts at the top;
+    // later shows keep where the user left it.
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        REd->verticalScrollBar()->setValue(0);
+        REd->horizontalScrollBar()->setValue(0);
     }
-    default:
-        break;
+}
+
+// Once the window manager has framed the dialog, keep the limits and the remembered geometry in
+// outer measure.
+void TXMsgDlg::settleFrame()
+{
+    const QMargins frame = m_outer.frame();
+    setMinimumSize(std::max(1, MinimumOuter - frame.left() - frame.right()),
+                   std::max(1, MinimumOuter - frame.top() - frame.bottom()));
+    if (m_pendingRestore) {
+        const DialogGeometry stored = *m_pendingRestore;
+        m_pendingRestore.reset();
+        applyStored(stored);
+        m_XQ.WndPlace(this);
     }
-    return result;
 }
 
 bool TXMsgDlg::eventFilter(QObject *watched, QEvent *event)

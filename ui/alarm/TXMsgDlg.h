@@ -1,6 +1,8 @@
 #pragma once
 
+#include "settings/XQSettings.h"
 #include "ui/main/OuterGeometry.h"
+#include "ui/main/WhenFramed.h"
 
 #include <QDialog>
 
@@ -48,26 +50,21 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Stored
-    {
-        int top;
-        int left;
-        int height;
-        int width;
-    };
-
     void closeWith(int result);
-    void applyStored(const Stored &stored);
+    void applyStored(const DialogGeometry &stored);
+    void settleFrame();
     void askHelp(int context);
     void showSelection(bool shown);
 
     TXQ &m_XQ;
     Help &m_help;
     OuterGeometry m_outer;
-    std::optional<Stored> m_pendingRestore;
+    WhenFramed m_framed;
+    std::optional<DialogGeometry> m_pendingRestore;
     int m_modalResult = 0;
+    bool m_shownBefore = false;
 };

@@ -16,6 +16,7 @@ BalloonHint::BalloonHint(QObject *parent)
 void BalloonHint::attach(QWidget *control, const QString &hint)
 {
     m_hints.insert(control, hint);
+    control->setAccessibleDescription(hint);
     control->installEventFilter(this);
 }
 

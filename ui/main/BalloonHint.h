@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// Shows a control's hint after the pointer has rested on it for a while, for a few seconds.
+// Shows a control's hint after the pointer has rested on it for a while, for a few seconds. A
+// screen reader reads the hint as the control's description.
 class BalloonHint final : public QObject
 {
     Q_OBJECT

@@ -1,178 +1,194 @@
 #include "ui/main/TXQ.h"
 
-#include "engine/TickSchedule.h"
-#include "platform/WindowPictures.h"
 #include "platform/help/Help.h"
-#include "ui/main/BalloonHint.h"
-#include "ui/main/DigitEdit.h"
-#include "ui/main/DigitLabel.h"
+#include "settings/ProgramFolder.h"
 #include "ui/main/GlyphButton.h"
-#include "ui/main/MakeControl.h"
-#include "ui/main/Pictures.h"
 #include "ui/main/UpDown.h"
 
-#include <QGroupBox>
-#include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QToolButton>
 
-namespace {
-
-QFont uiFont(int pixelSize)
+// The main window as the settings load and save see it.
+class TXQ::Host final : public SettingsHost
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS UI Gothic"),
-                      QStringLiteral("IPAPGothic"),
-                      QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
+public:
+    explicit Host(TXQ &window)
+        : m_window(window)
+    {}
 
-QFont digitFont(int pixelSize)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *initial)
-{
-    auto *label = makeControl<DigitLabel>(
-        parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(initial), MakeWindowPictures());
-    label->setFont(digitFont(38));
-    return label;
-}
-
-QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &caption)
-{
-    auto *label = makeControl<QLabel>(parent, name, QRect(x, 3, 13, 39), caption);
-    label->setFont(uiFont(13));
-    label->setWordWrap(true);
-    // The caption's first two lines are blank, so the unit sits level with the digits' bottom.
-    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *initial)
-{
-    auto *edit
-        = makeControl<DigitEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(initial));
-    edit->setFont(digitFont(26));
-    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setMaxLength(2);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), edit));
-    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    return edit;
-}
-
-} // namespace
-
-void TXQ::buildLayout()
-{
-    setObjectName(QStringLiteral("XQ"));
-    setWindowTitle(QStringLiteral("XQ"));
-    setFont(uiFont(14));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    resize(224, 272);
-
-    PnlTop = makeControl<QWidget>(this, "PnlTop", QRect(0, 0, 224, 46));
-    PnlTopLeft = makeControl<QWidget>(PnlTop, "PnlTopLeft", QRect(0, 0, 24, 46));
-    BtnMini = makeControl<QToolButton>(PnlTopLeft, "BtnMini", QRect(0, 0, 24, 22));
-    BtnMini->setIcon(QIcon(QStringLiteral(":/pictures/btnmini.png")));
-    BtnMax = makeControl<QToolButton>(PnlTopLeft, "BtnMax", QRect(0, 24, 24, 22));
-    BtnMax->setIcon(QIcon(QStringLiteral(":/pictures/btnmax.png")));
-    for (QToolButton *b : {BtnMini, BtnMax}) {
-        b->setAutoRaise(true);
-        b->setIconSize(QSize(16, 16));
-        b->setFocusPolicy(Qt::NoFocus);
+    std::int32_t width() const override { return m_window.m_outer.width(); }
+    std::int32_t height() const override { return m_window.m_outer.height(); }
+    std::int32_t minWidth() const override { return m_window.m_outer.minWidth(); }
+    std::int32_t maxWidth() const override { return m_window.m_outer.maxWidth(); }
+    std::int32_t minHeight() const override { return m_window.m_outer.minHeight(); }
+    std::int32_t maxHeight() const override { return m_window.m_outer.maxHeight(); }
+    void setWidth(std::int32_t value) override { m_window.m_outer.setWidth(value); }
+    void setHeight(std::int32_t value) override { m_window.m_outer.setHeight(value); }
+    void setLeft(std::int32_t value) override { m_window.m_outer.setLeft(value); }
+    void setTop(std::int32_t value) override { m_window.m_outer.setTop(value); }
+    void placeInWorkArea() override { m_window.placeInWorkArea(); }
+    bool jikokuChecked() const override { return m_window.jikokuChecked(); }
+    void setJikokuChecked(bool checked) override
+    {
+        if (checked)
+            m_window.RBjikoku->setChecked(true);
+        else if (m_window.RBjikoku->isChecked())
+            m_window.RBjikan->setChecked(true);
     }
-    THH = makeDigits(PnlTop, "THH", 28, "23");
-    Label1 = makeUnit(PnlTop, "Label1", 74, QStringLiteral("　　時"));
-    TMM = makeDigits(PnlTop, "TMM", 91, "59");
-    Label2 = makeUnit(PnlTop, "Label2", 137, QStringLiteral("　　分"));
-    TSS = makeDigits(PnlTop, "TSS", 154, "59");
-    Label3 = makeUnit(PnlTop, "Label3", 200, QStringLiteral("　　秒"));
+    NormalRect normalRect() const override
+    {
+        const PlaceRect r = m_window.m_outer.normalRect();
+        return {r.left, r.top, r.right, r.bottom};
+    }
 
-    GroupBox1 = makeControl<QGroupBox>(
-        this, "GroupBox1", QRect(3, 52, 218, 157), QStringLiteral(" タイマーをセットする "));
-    RBjikoku = makeControl<QRadioButton>(
-        GroupBox1, "RBjikoku", QRect(8, 19, 205, 17), QStringLiteral(" □時□分□秒\"に\"(&A)"));
-    PnlJikoku = makeControl<QWidget>(GroupBox1, "PnlJikoku", QRect(24, 42, 189, 37));
-    EdAH = makeEdit(PnlJikoku, "EdAH", 0, "23");
-    UAH = makeControl<UpDown>(PnlJikoku, "UAH", QRect(36, 0, 17, 37), EdAH, 23);
-    EdAM = makeEdit(PnlJikoku, "EdAM", 65, "55");
-    UAM = makeControl<UpDown>(PnlJikoku, "UAM", QRect(101, 0, 17, 37), EdAM, 59);
-    EdAS = makeEdit(PnlJikoku, "EdAS", 129, "59");
-    UAS = makeControl<UpDown>(PnlJikoku, "UAS", QRect(165, 0, 17, 37), EdAS, 59);
+private:
+    TXQ &m_window;
+};
 
-    RBjikan = makeControl<QRadioButton>(
-        GroupBox1, "RBjikan", QRect(8, 85, 205, 17), QStringLiteral(" □時間□分□秒\"後\"(&B) "));
-    RBjikan->setChecked(true);
-    PnlJikan = makeControl<QWidget>(GroupBox1, "PnlJikan", QRect(24, 108, 189, 37));
-    EdBH = makeEdit(PnlJikan, "EdBH", 0, "23");
-    UBH = makeControl<UpDown>(PnlJikan, "UBH", QRect(36, 0, 17, 37), EdBH, 23);
-    EdBM = makeEdit(PnlJikan, "EdBM", 65, "55");
-    UBM = makeControl<UpDown>(PnlJikan, "UBM", QRect(101, 0, 17, 37), EdBM, 59);
-    EdBS = makeEdit(PnlJikan, "EdBS", 129, "59");
-    UBS = makeControl<UpDown>(PnlJikan, "UBS", QRect(165, 0, 17, 37), EdBS, 59);
+TXQ::TXQ(Services services, WeekdayNames weekdays)
+    : QWidget(nullptr)
+    , m_services(services)
+    , m_engine(*this, services.clock, std::move(weekdays))
+    , m_outer(*this)
+    , m_host(std::make_unique<Host>(*this))
+    , m_framed(*this, m_outer)
+{
+    buildLayout();
+    nameForScreenReaders();
+    bindCommands();
+    watchKeys();
+    m_framed.arm([this] { replayStartGeometry(); });
+    XTimer->start();
+}
 
-    PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
-    BtnStart = makeControl<GlyphButton>(
-        PnlBottom, "BtnStart", QRect(3, 3, 72, 52), QStringLiteral("スタート(&S)"));
-    BtnStart->setIcon(QIcon(QStringLiteral(":/pictures/alarmclock.png")));
-    BtnStart->setIconSize(QSize(16, 16));
-    Panel4 = makeControl<QWidget>(PnlBottom, "Panel4", QRect(75, 0, 149, 58));
-    BtnEnd = makeControl<QPushButton>(
-        Panel4, "BtnEnd", QRect(3, 30, 143, 25), QStringLiteral("XQタイマー終了(&C)"));
-    BtnEnd->setIcon(doorIcon());
-    BtnEnd->setIconSize(QSize(18, 18));
-    BtnR = makeControl<QPushButton>(
-        Panel4, "BtnR", QRect(3, 3, 75, 25), QStringLiteral("やり直し(&R)"));
-    BtnQ = makeControl<QPushButton>(
-        Panel4, "BtnQ", QRect(80, 3, 65, 25), QStringLiteral("停止(&Q)"));
-    for (QPushButton *b : {static_cast<QPushButton *>(BtnStart), BtnEnd, BtnR, BtnQ})
-        b->setAutoDefault(false);
+TXQ::~TXQ() = default;
 
-    // Tab order: the panels in order, and inside each panel its controls from left to right.
-    QWidget::setTabOrder(BtnStart, BtnEnd);
-    QWidget::setTabOrder(BtnEnd, BtnR);
-    QWidget::setTabOrder(BtnR, BtnQ);
-    QWidget::setTabOrder(BtnQ, RBjikoku);
-    QWidget::setTabOrder(RBjikoku, EdAH);
-    QWidget::setTabOrder(EdAH, EdAM);
-    QWidget::setTabOrder(EdAM, EdAS);
-    QWidget::setTabOrder(EdAS, UAH);
-    QWidget::setTabOrder(UAH, UAM);
-    QWidget::setTabOrder(UAM, UAS);
-    QWidget::setTabOrder(UAS, RBjikan);
-    QWidget::setTabOrder(RBjikan, EdBH);
-    QWidget::setTabOrder(EdBH, EdBM);
-    QWidget::setTabOrder(EdBM, EdBS);
-    QWidget::setTabOrder(EdBS, UBH);
-    QWidget::setTabOrder(UBH, UBM);
-    QWidget::setTabOrder(UBM, UBS);
-    QWidget::setTabOrder(UBS, BtnStart);
+void TXQ::FormCreate(const std::string &programPath)
+{
+    m_engine.DateCaption();
 
-    // Ticks come just after the clock's seconds, and while counting just after the seconds
-    // before the alarm moment.
-    XTimer = new TickTimer(this);
-    XTimer->setObjectName(QStringLiteral("XTimer"));
-    XTimer->setSchedule([this](std::int64_t now) { return NextTickAt(now, m_engine); });
+    dPath = ProgramFolderOf(programPath);
+    SetWorkingFolder(dPath);
+    const SoundFile sound = FindSoundFile(dPath);
+    UseSound = sound.UseSound;
+    if (UseSound)
+        m_soundFile = sound.name;
+    DCFile = FindDoubleClickFile(dPath);
 
-    BalloonHint1 = new BalloonHint(this);
-    BalloonHint1->setObjectName(QStringLiteral("BalloonHint1"));
-    BalloonHint1->attach(BtnMini, QStringLiteral("時と分だけ"));
-    BalloonHint1->attach(BtnMax, QStringLiteral("標準の大きさ"));
-    BalloonHint1->attach(BtnStart, QStringLiteral("タイマーのスタート"));
-    BalloonHint1->attach(BtnEnd, QStringLiteral("閉じる"));
-    BalloonHint1->attach(BtnR, QStringLiteral("時刻・時間のセットから"));
-    BalloonHint1->attach(BtnQ, QStringLiteral("カウントダウンの停止"));
+    setSizeLimits();
+    m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine.stored, dialogGeometry);
+    m_engine.ResetTimer();
+    XTimer->rearm();
+    m_helpFile = QString::fromStdString(HelpFileOf(programPath));
+}
+
+void TXQ::FormDestroy()
+{
+    hide();
+    SaveSettings(dPath, *m_host, m_engine.stored, dialogGeometry);
+}
+
+void TXQ::FormShow()
+{
+    BtnStart->setFocus(Qt::OtherFocusReason);
+}
+
+void TXQ::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TXQ::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_F1:
+        m_services.help.showContext(m_helpFile, 0);
+        break;
+    case Qt::Key_F2:
+        BtnMiniClick();
+        break;
+    case Qt::Key_F3:
+        BtnMaxClick();
+        break;
+    default:
+        break;
+    }
+}
+
+// Every key of this window passes through eventFilter, first at the control that has the focus
+// and then, when that control leaves it, at the window itself.
+void TXQ::watchKeys()
+{
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
+    }
+}
+
+bool TXQ::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched == RBjikoku || watched == RBjikan)) {
+        // The mode button still gets its press, after the reset.
+        RBjikokuDblClick();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+
+    const auto &key = *static_cast<QKeyEvent *>(event);
+    // A key starts at the focused control, or at the window when no control has the focus; there
+    // the window previews it without taking it from the control.
+    const bool starts = watched != this || focusWidget() == nullptr;
+    if (starts) {
+        FormKeyDown(key.key());
+        if (stepSpinner(watched, key))
+            return true;
+    }
+    if (watched == this)
+        return pressDefaultOrCancel(key);
+    return false;
+}
+
+// Up and Down in a time field or on its spinner step the spinner.
+bool TXQ::stepSpinner(QObject *control, const QKeyEvent &key)
+{
+    if (key.key() != Qt::Key_Up && key.key() != Qt::Key_Down)
+        return false;
+    for (UpDown *spinner : {UAH, UAM, UAS, UBH, UBM, UBS}) {
+        if (control == spinner || control == spinner->associate()) {
+            spinner->step(key.key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Enter presses the focused push button, else the default button BtnStart; Escape presses the
+// cancel button BtnEnd. Only keys that no control took come here.
+bool TXQ::pressDefaultOrCancel(const QKeyEvent &key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (focused && isAncestorOf(focused))
+            focused->click();
+        else if (BtnStart->isEnabled())
+            BtnStart->click();
+        return true;
+    }
+    if (key.key() == Qt::Key_Escape) {
+        BtnEnd->click();
+        return true;
+    }
+    return false;
 }

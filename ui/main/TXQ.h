@@ -2,10 +2,11 @@
 
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
+#include "geometry/Placement.h"
 #include "platform/TickTimer.h"
 #include "settings/XQSettings.h"
 #include "ui/main/OuterGeometry.h"
-#include "geometry/Placement.h"
+#include "ui/main/WhenFramed.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,7 @@ class GlyphButton;
 class Help;
 class MessageBoxes;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,7 +31,7 @@ class Screens;
 class UpDown;
 
 // The main window: the live clock, the two input panels and the commands.
-class TXQ final : public QWidget, public XQView, public DialogGeometry
+class TXQ final : public QWidget, public XQView
 {
     Q_OBJECT
 
@@ -65,6 +67,8 @@ public:
     PlaceRect rcTV;
     std::int32_t rcTV_W = 0;
     std::int32_t rcTV_H = 0;
+    // The alarm dialog's place and size, kept here between its shows and runs.
+    DialogGeometry dialogGeometry;
 
     // The window's controls.
     QWidget *PnlTop;
@@ -134,9 +138,7 @@ public:
     void FormKeyDown(int key);
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -144,6 +146,10 @@ private:
 
     void buildLayout();
     void bindCommands();
+    void watchKeys();
+    bool stepSpinner(QObject *control, const QKeyEvent &key);
+    bool pressDefaultOrCancel(const QKeyEvent &key);
+    void nameForScreenReaders();
     void setSizeLimits();
     void placeInWorkArea();
     void replayStartGeometry();
@@ -158,7 +164,7 @@ private:
     AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;
     std::string m_soundFile;
+    WhenFramed m_framed;
     bool m_shown = false;
-    bool m_frameSettled = false;
     StartGeometry m_start;
 };

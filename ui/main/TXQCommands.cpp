@@ -1,8 +1,6 @@
 #include "ui/main/TXQ.h"
 
 #include "platform/MessageBoxes.h"
-#include "platform/help/Help.h"
-#include "settings/ProgramFolder.h"
 #include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
@@ -11,7 +9,6 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,16 +24,14 @@ void TXQ::bindCommands()
     connect(BtnMini, &QToolButton::clicked, this, &TXQ::BtnMiniClick);
     connect(BtnMax, &QToolButton::clicked, this, &TXQ::BtnMaxClick);
     connect(XTimer, &TickTimer::timeout, this, &TXQ::XTimerTimer);
-    // A mode button raises its click when it becomes checked, by the user or from code.
+    // A mode button raises its click when it becomes checked, by the user or from code; its
+    // double-click reaches RBjikokuDblClick through the window's eventFilter, with the keys.
     for (QRadioButton *rb : {RBjikoku, RBjikan}) {
         connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 RBjikokuClick();
         });
-        rb->installEventFilter(this);
     }
-    // The key preview sees every key pressed in this window before the focused control.
-    qApp->installEventFilter(this);
 }
 
 bool TXQ::jikokuChecked() const
@@ -231,72 +226,4 @@ void TXQ::RBjikokuDblClick()
 void TXQ::XTimerTimer()
 {
     m_engine.XTimerTimer();
-}
-
-void TXQ::FormShow()
-{
-    BtnStart->setFocus(Qt::OtherFocusReason);
-}
-
-void TXQ::FormKeyDown(int key)
-{
-    switch (key) {
-    case Qt::Key_F1:
-        m_services.help.showContext(m_helpFile, 0);
-        break;
-    case Qt::Key_F2:
-        BtnMiniClick();
-        break;
-    case Qt::Key_F3:
-        BtnMaxClick();
-        break;
-    default:
-        break;
-    }
-}
-
-bool TXQ::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        // Key events travel up from the focused control; preview each one once, where it starts.
-        QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (w && w == start && (w == this || isAncestorOf(w))) {
-            FormKeyDown(static_cast<QKeyEvent *>(event)->key());
-        }
-    } else if (event->type() == QEvent::MouseButtonDblClick
-               && (watched == RBjikoku || watched == RBjikan)) {
-        QWidget::eventFilter(watched, event);
-        RBjikokuDblClick();
-        return false;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TXQ::keyPressEvent(QKeyEvent *event)
-{
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // Enter presses the focused push button, else the default button.
-        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        if (focused && focused != RBjikoku && focused != RBjikan)
-            focused->click();
-        else if (BtnStart->isEnabled())
-            BtnStart->click();
-        return;
-    }
-    if (plain && event->key() == Qt::Key_Escape) {
-        BtnEnd->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TXQ::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }

@@ -1,15 +1,7 @@
 #include "ui/main/TXQ.h"
 
 #include "platform/Screens.h"
-#include "settings/ProgramFolder.h"
-#include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QLabel>
-#include <QRadioButton>
-#include <QTimer>
 
 namespace {
 
@@ -19,85 +11,6 @@ PlaceRect toPlace(const QRect &r)
 }
 
 } // namespace
-
-// The main window as the settings load and save see it.
-class TXQ::Host final : public SettingsHost
-{
-public:
-    explicit Host(TXQ &window)
-        : m_window(window)
-    {}
-
-    std::int32_t width() const override { return m_window.m_outer.width(); }
-    std::int32_t height() const override { return m_window.m_outer.height(); }
-    std::int32_t minWidth() const override { return m_window.m_outer.minWidth(); }
-    std::int32_t maxWidth() const override { return m_window.m_outer.maxWidth(); }
-    std::int32_t minHeight() const override { return m_window.m_outer.minHeight(); }
-    std::int32_t maxHeight() const override { return m_window.m_outer.maxHeight(); }
-    void setWidth(std::int32_t value) override { m_window.m_outer.setWidth(value); }
-    void setHeight(std::int32_t value) override { m_window.m_outer.setHeight(value); }
-    void setLeft(std::int32_t value) override { m_window.m_outer.setLeft(value); }
-    void setTop(std::int32_t value) override { m_window.m_outer.setTop(value); }
-    void placeInWorkArea() override { m_window.placeInWorkArea(); }
-    bool jikokuChecked() const override { return m_window.jikokuChecked(); }
-    void setJikokuChecked(bool checked) override
-    {
-        if (checked)
-            m_window.RBjikoku->setChecked(true);
-        else if (m_window.RBjikoku->isChecked())
-            m_window.RBjikan->setChecked(true);
-    }
-    NormalRect normalRect() const override
-    {
-        const PlaceRect r = m_window.m_outer.normalRect();
-        return {r.left, r.top, r.right, r.bottom};
-    }
-
-private:
-    TXQ &m_window;
-};
-
-TXQ::TXQ(Services services, WeekdayNames weekdays)
-    : QWidget(nullptr)
-    , m_services(services)
-    , m_engine(*this, services.clock, std::move(weekdays))
-    , m_outer(*this)
-    , m_host(std::make_unique<Host>(*this))
-{
-    buildLayout();
-    bindCommands();
-    XTimer->start();
-}
-
-TXQ::~TXQ()
-{
-    qApp->removeEventFilter(this);
-}
-
-void TXQ::FormCreate(const std::string &programPath)
-{
-    m_engine.DateCaption();
-
-    dPath = ProgramFolderOf(programPath);
-    SetWorkingFolder(dPath);
-    const SoundFile sound = FindSoundFile(dPath);
-    UseSound = sound.UseSound;
-    if (UseSound)
-        m_soundFile = sound.name;
-    DCFile = FindDoubleClickFile(dPath);
-
-    setSizeLimits();
-    m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine.stored, *this);
-    m_engine.ResetTimer();
-    XTimer->rearm();
-    m_helpFile = QString::fromStdString(HelpFileOf(programPath));
-}
-
-void TXQ::FormDestroy()
-{
-    hide();
-    SaveSettings(dPath, *m_host, m_engine.stored, *this);
-}
 
 void TXQ::setSizeLimits()
 {
@@ -148,9 +61,6 @@ void TXQ::BtnMaxClick()
 // known, judge them again in the same outer measure, so that a saved size comes back exactly.
 void TXQ::replayStartGeometry()
 {
-    if (m_frameSettled || m_outer.frame().isNull())
-        return;
-    m_frameSettled = true;
     const auto within = [](const std::optional<std::int32_t> &v, std::int32_t lo, std::int32_t hi) {
         return v && lo <= *v && *v <= hi;
     };
@@ -161,14 +71,4 @@ void TXQ::replayStartGeometry()
                           ? *m_start.height
                           : m_outer.maxHeight());
     ::WndPlace(m_outer, rcTV);
-}
-
-bool TXQ::event(QEvent *event)
-{
-    const bool result = QWidget::event(event);
-    if (m_shown && !m_frameSettled
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
-            || event->type() == QEvent::Show || event->type() == QEvent::WindowActivate))
-        replayStartGeometry();
-    return result;
 }

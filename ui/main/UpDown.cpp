@@ -3,7 +3,7 @@
 #include "engine/ClockValues.h"
 #include "engine/UpDownText.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -23,7 +23,6 @@ UpDown::UpDown(QLineEdit *associate, int maximum, QWidget *parent)
     m_down->setArrowType(Qt::DownArrow);
     connect(m_up, &QToolButton::clicked, this, &UpDown::stepUp);
     connect(m_down, &QToolButton::clicked, this, &UpDown::stepDown);
-    m_associate->installEventFilter(this);
 }
 
 void UpDown::setPosition(int position)
@@ -50,25 +49,11 @@ void UpDown::step(int delta)
     m_associate->setText(QString::number(next));
 }
 
-bool UpDown::eventFilter(QObject *watched, QEvent *event)
+void UpDown::setFieldName(const QString &field)
 {
-    if (watched == m_associate && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            step(key == Qt::Key_Up ? 1 : -1);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void UpDown::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        step(event->key() == Qt::Key_Up ? 1 : -1);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    setAccessibleName(field);
+    m_up->setAccessibleName(field + QStringLiteral(" を増やす"));
+    m_down->setAccessibleName(field + QStringLiteral(" を減らす"));
 }
 
 void UpDown::resizeEvent(QResizeEvent *event)

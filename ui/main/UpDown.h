@@ -7,7 +7,7 @@ class QToolButton;
 
 // A spinner attached to an edit: two arrows that step the edit's number by one within 0..max,
 // wrapping at both ends. Setting the position rewrites the edit unless it already reads as
-// that number.
+// that number. The window it sits in decides which keys step it.
 class UpDown final : public QWidget
 {
     Q_OBJECT
@@ -15,14 +15,15 @@ class UpDown final : public QWidget
 public:
     UpDown(QLineEdit *associate, int maximum, QWidget *parent);
 
+    QLineEdit *associate() const { return m_associate; }
     int position() const { return m_position; }
     int maximum() const { return m_maximum; }
     void setPosition(int position);
     void step(int delta);
+    // Names the spinner and its two arrows for screen readers after the field they step.
+    void setFieldName(const QString &field);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

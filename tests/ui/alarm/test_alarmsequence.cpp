@@ -103,7 +103,7 @@ void TestAlarmSequence::endButtonClosesTheProgram()
     rig.tick();
     QCOMPARE(rig.player.calls, (QStringList{"open", "play", "close"}));
     QVERIFY(!rig.XQ->isVisible());
-    QVERIFY(rig.XQ->MHeight > 0);
+    QVERIFY(rig.XQ->dialogGeometry.MHeight > 0);
 }
 
 void TestAlarmSequence::failedOpenBeepsOnceThenBeepsAtTheAlarmTick()

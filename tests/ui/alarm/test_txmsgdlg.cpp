@@ -1,14 +1,18 @@
 #include "AlarmRig.h"
+#include "ui/main/BalloonHint.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 
 using Action = std::function<void(TXMsgDlg &)>;
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Files)
 
 class TestTXMsgDlg final : public QObject
 {
@@ -26,6 +30,9 @@ private slots:
     void storedGeometry_data();
     void storedGeometry();
     void focusReturnsWhereItWas();
+    void firstShowStartsAtTheTop_data();
+    void firstShowStartsAtTheTop();
+    void controlsAreNamedAndDescribed();
     // Last: a quit request leaves the application's loops ending at once.
     void quitRequestEndsTheShow();
 };
@@ -83,7 +90,10 @@ void TestTXMsgDlg::closingPaths()
     QCOMPARE(rig.XMsgDlg->ModalResult(), result);
     QVERIFY(!rig.XMsgDlg->isVisible());
     // The geometry at the moment of closing is remembered in the main window.
-    QCOMPARE(QRect(rig.XQ->MLeft, rig.XQ->MTop, rig.XQ->MWidth, rig.XQ->MHeight),
+    QCOMPARE(QRect(rig.XQ->dialogGeometry.MLeft,
+                   rig.XQ->dialogGeometry.MTop,
+                   rig.XQ->dialogGeometry.MWidth,
+                   rig.XQ->dialogGeometry.MHeight),
              rig.XMsgDlg->frameGeometry());
     QVERIFY(rig.help.requests.empty());
 }
@@ -207,9 +217,9 @@ void TestTXMsgDlg::storedGeometry()
     QFETCH(QSize, size);
     AlarmRig rig(Files{{"XQTM.ini", ini}});
     QCOMPARE(rig.XMsgDlg->size(), size);
-    if (rig.XQ->MHeight > 0) {
-        QCOMPARE(rig.XMsgDlg->y(), rig.XQ->MTop);
-        QCOMPARE(rig.XMsgDlg->x(), rig.XQ->MLeft);
+    if (rig.XQ->dialogGeometry.MHeight > 0) {
+        QCOMPARE(rig.XMsgDlg->y(), rig.XQ->dialogGeometry.MTop);
+        QCOMPARE(rig.XMsgDlg->x(), rig.XQ->dialogGeometry.MLeft);
     }
     rig.XMsgDlg->resize(10, 10);
     QCOMPARE(rig.XMsgDlg->size(), QSize(100, 100));
@@ -240,14 +250,97 @@ void TestTXMsgDlg::focusReturnsWhereItWas()
     QCOMPARE(second, rig.XMsgDlg->Button2);
 }
 
+void TestTXMsgDlg::firstShowStartsAtTheTop_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("selected");
+
+    QByteArray lines = "{\\rtf1\\ansi ";
+    for (int i = 1; i <= 30; ++i)
+        lines += "Line " + QByteArray::number(i) + "\\par ";
+    lines += "}";
+    QTest::newRow("a message of 30 lines") << Files{{"Data.rtf", lines}} << "";
+    // In the smallest dialog the fallback's bold words lie below the first visible lines.
+    QTest::newRow("the fallback in the smallest dialog")
+        << Files{{"XQTM.ini", "[XQ]\r\nM_T=50\r\nM_L=50\r\nM_H=100\r\nM_W=100\r\n"}}
+        << "時間ですよ！";
+}
+
+void TestTXMsgDlg::firstShowStartsAtTheTop()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, selected);
+    AlarmRig rig(files);
+    QTextEdit *text = rig.XMsgDlg->REd;
+    const QString firstLine = text->document()->firstBlock().text();
+    int shownAt = -1;
+    QString topLine;
+    int userAt = -1;
+    rig.whenShown([&] {
+        QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
+        shownAt = text->verticalScrollBar()->value();
+        topLine = text->cursorForPosition(QPoint(1, 1)).block().text();
+        // The user scrolls and selects before closing.
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum() / 2);
+        userAt = text->verticalScrollBar()->value();
+        QTextCursor cursor(text->document());
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        text->verticalScrollBar()->setValue(userAt);
+        rig.XMsgDlg->BtnOK->click();
+    });
+    QCOMPARE(text->textCursor().selectedText(), selected);
+    if (selected.isEmpty())
+        QCOMPARE(text->textCursor().position(), 0);
+    rig.XMsgDlg->ShowModal();
+    QCOMPARE(shownAt, 0);
+    QCOMPARE(topLine, firstLine);
+
+    // A later alarm keeps what the user left.
+    int againAt = -1;
+    QString againSelected;
+    rig.whenShown([&] {
+        QTest::qWait(50);
+        againAt = text->verticalScrollBar()->value();
+        againSelected = text->textCursor().selectedText();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.XMsgDlg->ShowModal();
+    QVERIFY(userAt > 0);
+    QCOMPARE(againAt, userAt);
+    QCOMPARE(againSelected, firstLine.left(3));
+}
+
+void TestTXMsgDlg::controlsAreNamedAndDescribed()
+{
+    AlarmRig rig;
+    TXMsgDlg &dialog = *rig.XMsgDlg;
+    int reached = 0;
+    for (QWidget *w : dialog.findChildren<QWidget *>()) {
+        if (w->focusPolicy() == Qt::NoFocus || w->parentWidget()->focusProxy() == w
+            || !w->isVisibleTo(&dialog) || w->window() != &dialog)
+            continue;
+        ++reached;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(w->objectName()));
+        QCOMPARE(a->text(QAccessible::Description), rig.XQ->BalloonHint1->hint(w));
+    }
+    QCOMPARE(reached, 4); // the three buttons and the text box
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.BtnOK)->text(QAccessible::Description),
+             "閉じる");
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.REd)->text(QAccessible::Description),
+             "Data.rtf のデータ");
+}
+
 void TestTXMsgDlg::quitRequestEndsTheShow()
 {
     AlarmRig rig;
-    rig.XQ->MTop = -777;
+    rig.XQ->dialogGeometry.MTop = -777;
     rig.whenShown([] { QCoreApplication::exit(0); });
     QCOMPARE(rig.XMsgDlg->ShowModal(), 2);
     QVERIFY(!rig.XMsgDlg->isVisible());
-    QCOMPARE(rig.XQ->MTop, -777); // no close query
+    QCOMPARE(rig.XQ->dialogGeometry.MTop, -777); // no close query
 }
 
 QTEST_MAIN(TestTXMsgDlg)

@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "engine/Countdown.h"
+#include "platform/MessageBoxes.h"
 #include "tests/engine/FakeClock.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
@@ -7,6 +8,7 @@
 #include "ui/main/TXQ.h"
 #include "ui/main/UpDown.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,10 +16,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -37,7 +37,8 @@ struct Rig
     FakeHelp help;
     std::unique_ptr<TXQ> XQ;
 
-    explicit Rig(const QByteArray &ini = {})
+    // Without start, the test creates the window itself with create().
+    explicit Rig(const QByteArray &ini = {}, bool start = true)
     {
         clock.set(2026, 12, 15, 12, 0, 0, 400);
         if (!ini.isNull()) {
@@ -45,7 +46,8 @@ struct Rig
             file.open(QIODevice::WriteOnly);
             file.write(ini);
         }
-        create();
+        if (start)
+            create();
     }
     void create()
     {
@@ -108,8 +110,12 @@ private slots:
     void settingsRoundTrip();
     void sizeLimits();
     void jikokuModeFromSettings();
+    void outOfRangeStoredTimeIsReported_data();
     void outOfRangeStoredTimeIsReported();
     void hints();
+    void screenReaderNames_data();
+    void screenReaderNames();
+    void everyControlIsNamedAndDescribed();
 };
 
 void TestTXQ::controls_data()
@@ -350,6 +356,10 @@ void TestTXQ::spinners_data()
                                << "07" << int(Qt::Key_Up) << "8";
     QTest::newRow("empty steps from the position") << "EdBH"
                                                    << "" << int(Qt::Key_Up) << "1";
+    QTest::newRow("up on the spinner itself") << "UAM"
+                                              << "59" << int(Qt::Key_Up) << "0";
+    QTest::newRow("down on the spinner itself") << "UBS"
+                                                << "10" << int(Qt::Key_Down) << "9";
 }
 
 void TestTXQ::spinners()
@@ -359,11 +369,14 @@ void TestTXQ::spinners()
     QFETCH(int, key);
     Rig rig;
     rig.showAndFocus();
-    auto *edit = rig.XQ->findChild<QLineEdit *>(name);
-    edit->setFocus();
+    // The key goes to an edit or to a spinner; the edit shows the value.
+    auto *control = rig.XQ->findChild<QWidget *>(name);
+    auto *spinner = qobject_cast<UpDown *>(control);
+    QLineEdit *edit = spinner ? spinner->associate() : qobject_cast<QLineEdit *>(control);
+    control->setFocus();
     edit->setText(before);
     QFETCH(QString, after);
-    QTest::keyClick(edit, static_cast<Qt::Key>(key));
+    QTest::keyClick(control, static_cast<Qt::Key>(key));
     QCOMPARE(edit->text(), after);
 }
 
@@ -439,8 +452,8 @@ void TestTXQ::settingsRoundTrip()
     rig.XQ->EdBM->setText("7");
     rig.XQ->EdBS->setText("30");
     rig.XQ->BtnStart->click();
-    rig.XQ->MHeight = 150;
-    rig.XQ->MWidth = 330;
+    rig.XQ->dialogGeometry.MHeight = 150;
+    rig.XQ->dialogGeometry.MWidth = 330;
     rig.restart();
 
     const QByteArray ini = rig.ini();
@@ -448,8 +461,8 @@ void TestTXQ::settingsRoundTrip()
     QVERIFY(ini.contains("\r\nBMS=7\r\nBSS=30\r\n"));
     QCOMPARE(rig.XQ->pos(), QPoint(100, 120));
     QCOMPARE(rig.jikan(), "0:7:30");
-    QCOMPARE(rig.XQ->MHeight, 150);
-    QCOMPARE(rig.XQ->MWidth, 330);
+    QCOMPARE(rig.XQ->dialogGeometry.MHeight, 150);
+    QCOMPARE(rig.XQ->dialogGeometry.MWidth, 330);
 
     // Untouched runs leave the file as it was.
     rig.restart();
@@ -482,27 +495,35 @@ void TestTXQ::jikokuModeFromSettings()
     QCOMPARE(rig.jikan(), "21:29:59");
 }
 
+void TestTXQ::outOfRangeStoredTimeIsReported_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("Jikan mode never reads the clock time")
+        << QByteArray("[Set]\r\nJikoku=0\r\nAHS=25\r\n") << "";
+    QTest::newRow("hour 25 in Jikoku mode")
+        << QByteArray("[Set]\r\nJikoku=1\r\nAHS=25\r\n") << "時刻に変換できない値が渡されました.";
+    QTest::newRow("second 60 in Jikoku mode")
+        << QByteArray("[Set]\r\nJikoku=1\r\nASS=60\r\n") << "時刻に変換できない値が渡されました.";
+}
+
 void TestTXQ::outOfRangeStoredTimeIsReported()
 {
-    QTemporaryDir dummy;
-    Rig rig(QByteArray("[Set]\r\nJikoku=0\r\nAHS=25\r\n"));
-    QVERIFY(rig.boxes.shown.empty());
-
-    QFile file(rig.folder.filePath("XQTM.ini"));
-    file.open(QIODevice::WriteOnly);
-    file.write("[Set]\r\nJikoku=1\r\nAHS=25\r\n");
-    file.close();
-    rig.XQ.reset();
-    rig.XQ
-        = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, report);
+    Rig rig(ini, false);
+    // The text the default error report shows for an error that escapes the creation.
+    QString reported;
     try {
-        rig.XQ->FormCreate(rig.folder.filePath("XQTM").toStdString());
-        QFAIL("no conversion error");
-    } catch (const EConvertError &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), "時刻に変換できない値が渡されました");
+        rig.create();
+    } catch (const std::exception &e) {
+        reported = ErrorReportText(QString::fromUtf8(e.what()));
     }
-    // The rest of the creation is skipped: no help file registered.
-    QVERIFY(rig.XQ->helpFile().isEmpty());
+    QCOMPARE(reported, report);
+    // After an error the rest of the creation is skipped: no help file registered.
+    QCOMPARE(rig.XQ->helpFile().isEmpty(), !report.isEmpty());
+    QVERIFY(rig.boxes.shown.empty());
 }
 
 void TestTXQ::hints()
@@ -519,6 +540,70 @@ void TestTXQ::hints()
     };
     for (const auto &[control, hint] : expected)
         QCOMPARE(rig.XQ->BalloonHint1->hint(control), hint);
+}
+
+void TestTXQ::screenReaderNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("names"); // the control's own, then its parts'
+
+    QTest::newRow("Jikoku hour") << "EdAH" << QStringList{"時刻 時"};
+    QTest::newRow("Jikoku minute") << "EdAM" << QStringList{"時刻 分"};
+    QTest::newRow("Jikoku second") << "EdAS" << QStringList{"時刻 秒"};
+    QTest::newRow("Jikan hour") << "EdBH" << QStringList{"時間 時"};
+    QTest::newRow("Jikan minute") << "EdBM" << QStringList{"時間 分"};
+    QTest::newRow("Jikan second") << "EdBS" << QStringList{"時間 秒"};
+    QTest::newRow("Jikoku hour spinner")
+        << "UAH" << QStringList{"時刻 時", "時刻 時 を増やす", "時刻 時 を減らす"};
+    QTest::newRow("Jikoku second spinner")
+        << "UAS" << QStringList{"時刻 秒", "時刻 秒 を増やす", "時刻 秒 を減らす"};
+    QTest::newRow("Jikan minute spinner")
+        << "UBM" << QStringList{"時間 分", "時間 分 を増やす", "時間 分 を減らす"};
+    QTest::newRow("compact size") << "BtnMini" << QStringList{"時と分だけ"};
+    QTest::newRow("full size") << "BtnMax" << QStringList{"標準の大きさ"};
+}
+
+void TestTXQ::screenReaderNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, names);
+    Rig rig;
+    QAccessibleInterface *a
+        = QAccessible::queryAccessibleInterface(rig.XQ->findChild<QWidget *>(control));
+    QVERIFY(a);
+    QStringList read{a->text(QAccessible::Name)};
+    for (int i = 0; i < a->childCount(); ++i)
+        read << a->child(i)->text(QAccessible::Name);
+    QCOMPARE(read, names);
+}
+
+void TestTXQ::everyControlIsNamedAndDescribed()
+{
+    Rig rig;
+    QStringList fieldNames;
+    QStringList arrowNames;
+    for (QWidget *w : rig.XQ->findChildren<QWidget *>()) {
+        const bool reached
+            = w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w) != nullptr;
+        if (!reached)
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        const QByteArray which
+            = w->objectName().toUtf8() + " of " + w->parent()->objectName().toUtf8();
+        QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), which);
+        QCOMPARE(a->text(QAccessible::Description), rig.XQ->BalloonHint1->hint(w));
+        if (qobject_cast<QLineEdit *>(w))
+            fieldNames << a->text(QAccessible::Name);
+        if (qobject_cast<UpDown *>(w->parent()))
+            arrowNames << a->text(QAccessible::Name);
+    }
+    QCOMPARE(fieldNames.size(), 6);
+    QCOMPARE(arrowNames.size(), 12);
+    fieldNames.removeDuplicates();
+    arrowNames.removeDuplicates();
+    QCOMPARE(fieldNames.size(), 6);
+    QCOMPARE(arrowNames.size(), 12);
 }
 
 QTEST_MAIN(TestTXQ)

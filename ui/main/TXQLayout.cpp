@@ -1,0 +1,203 @@
+#include "ui/main/TXQ.h"
+
+#include "engine/TickSchedule.h"
+#include "platform/WindowPictures.h"
+#include "platform/help/Help.h"
+#include "ui/main/BalloonHint.h"
+#include "ui/main/DigitEdit.h"
+#include "ui/main/DigitLabel.h"
+#include "ui/main/GlyphButton.h"
+#include "ui/main/MakeControl.h"
+#include "ui/main/Pictures.h"
+#include "ui/main/UpDown.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace {
+
+QFont uiFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS UI Gothic"),
+                      QStringLiteral("IPAPGothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont digitFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *initial)
+{
+    auto *label = makeControl<DigitLabel>(
+        parent, name, QRect(x, 3, 43, 40), QString::fromLatin1(initial), MakeWindowPictures());
+    label->setFont(digitFont(38));
+    return label;
+}
+
+QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &caption)
+{
+    auto *label = makeControl<QLabel>(parent, name, QRect(x, 3, 13, 39), caption);
+    label->setFont(uiFont(13));
+    label->setWordWrap(true);
+    // The caption's first two lines are blank, so the unit sits level with the digits' bottom.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *initial)
+{
+    auto *edit
+        = makeControl<DigitEdit>(parent, name, QRect(x, 0, 36, 37), QString::fromLatin1(initial));
+    edit->setFont(digitFont(26));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setMaxLength(2);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), edit));
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    return edit;
+}
+
+} // namespace
+
+void TXQ::buildLayout()
+{
+    setObjectName(QStringLiteral("XQ"));
+    setWindowTitle(QStringLiteral("XQ"));
+    setFont(uiFont(14));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(224, 272);
+
+    PnlTop = makeControl<QWidget>(this, "PnlTop", QRect(0, 0, 224, 46));
+    PnlTopLeft = makeControl<QWidget>(PnlTop, "PnlTopLeft", QRect(0, 0, 24, 46));
+    BtnMini = makeControl<QToolButton>(PnlTopLeft, "BtnMini", QRect(0, 0, 24, 22));
+    BtnMini->setIcon(QIcon(QStringLiteral(":/pictures/btnmini.png")));
+    BtnMax = makeControl<QToolButton>(PnlTopLeft, "BtnMax", QRect(0, 24, 24, 22));
+    BtnMax->setIcon(QIcon(QStringLiteral(":/pictures/btnmax.png")));
+    for (QToolButton *b : {BtnMini, BtnMax}) {
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(16, 16));
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    THH = makeDigits(PnlTop, "THH", 28, "23");
+    Label1 = makeUnit(PnlTop, "Label1", 74, QStringLiteral("　　時"));
+    TMM = makeDigits(PnlTop, "TMM", 91, "59");
+    Label2 = makeUnit(PnlTop, "Label2", 137, QStringLiteral("　　分"));
+    TSS = makeDigits(PnlTop, "TSS", 154, "59");
+    Label3 = makeUnit(PnlTop, "Label3", 200, QStringLiteral("　　秒"));
+
+    GroupBox1 = makeControl<QGroupBox>(
+        this, "GroupBox1", QRect(3, 52, 218, 157), QStringLiteral(" タイマーをセットする "));
+    RBjikoku = makeControl<QRadioButton>(
+        GroupBox1, "RBjikoku", QRect(8, 19, 205, 17), QStringLiteral(" □時□分□秒\"に\"(&A)"));
+    PnlJikoku = makeControl<QWidget>(GroupBox1, "PnlJikoku", QRect(24, 42, 189, 37));
+    EdAH = makeEdit(PnlJikoku, "EdAH", 0, "23");
+    UAH = makeControl<UpDown>(PnlJikoku, "UAH", QRect(36, 0, 17, 37), EdAH, 23);
+    EdAM = makeEdit(PnlJikoku, "EdAM", 65, "55");
+    UAM = makeControl<UpDown>(PnlJikoku, "UAM", QRect(101, 0, 17, 37), EdAM, 59);
+    EdAS = makeEdit(PnlJikoku, "EdAS", 129, "59");
+    UAS = makeControl<UpDown>(PnlJikoku, "UAS", QRect(165, 0, 17, 37), EdAS, 59);
+
+    RBjikan = makeControl<QRadioButton>(
+        GroupBox1, "RBjikan", QRect(8, 85, 205, 17), QStringLiteral(" □時間□分□秒\"後\"(&B) "));
+    RBjikan->setChecked(true);
+    PnlJikan = makeControl<QWidget>(GroupBox1, "PnlJikan", QRect(24, 108, 189, 37));
+    EdBH = makeEdit(PnlJikan, "EdBH", 0, "23");
+    UBH = makeControl<UpDown>(PnlJikan, "UBH", QRect(36, 0, 17, 37), EdBH, 23);
+    EdBM = makeEdit(PnlJikan, "EdBM", 65, "55");
+    UBM = makeControl<UpDown>(PnlJikan, "UBM", QRect(101, 0, 17, 37), EdBM, 59);
+    EdBS = makeEdit(PnlJikan, "EdBS", 129, "59");
+    UBS = makeControl<UpDown>(PnlJikan, "UBS", QRect(165, 0, 17, 37), EdBS, 59);
+
+    PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
+    BtnStart = makeControl<GlyphButton>(
+        PnlBottom, "BtnStart", QRect(3, 3, 72, 52), QStringLiteral("スタート(&S)"));
+    BtnStart->setIcon(QIcon(QStringLiteral(":/pictures/alarmclock.png")));
+    BtnStart->setIconSize(QSize(16, 16));
+    Panel4 = makeControl<QWidget>(PnlBottom, "Panel4", QRect(75, 0, 149, 58));
+    BtnEnd = makeControl<QPushButton>(
+        Panel4, "BtnEnd", QRect(3, 30, 143, 25), QStringLiteral("XQタイマー終了(&C)"));
+    BtnEnd->setIcon(doorIcon());
+    BtnEnd->setIconSize(QSize(18, 18));
+    BtnR = makeControl<QPushButton>(
+        Panel4, "BtnR", QRect(3, 3, 75, 25), QStringLiteral("やり直し(&R)"));
+    BtnQ = makeControl<QPushButton>(
+        Panel4, "BtnQ", QRect(80, 3, 65, 25), QStringLiteral("停止(&Q)"));
+    for (QPushButton *b : {static_cast<QPushButton *>(BtnStart), BtnEnd, BtnR, BtnQ})
+        b->setAutoDefault(false);
+
+    // Tab order: the panels in order, and inside each panel its controls from left to right.
+    QWidget::setTabOrder(BtnStart, BtnEnd);
+    QWidget::setTabOrder(BtnEnd, BtnR);
+    QWidget::setTabOrder(BtnR, BtnQ);
+    QWidget::setTabOrder(BtnQ, RBjikoku);
+    QWidget::setTabOrder(RBjikoku, EdAH);
+    QWidget::setTabOrder(EdAH, EdAM);
+    QWidget::setTabOrder(EdAM, EdAS);
+    QWidget::setTabOrder(EdAS, UAH);
+    QWidget::setTabOrder(UAH, UAM);
+    QWidget::setTabOrder(UAM, UAS);
+    QWidget::setTabOrder(UAS, RBjikan);
+    QWidget::setTabOrder(RBjikan, EdBH);
+    QWidget::setTabOrder(EdBH, EdBM);
+    QWidget::setTabOrder(EdBM, EdBS);
+    QWidget::setTabOrder(EdBS, UBH);
+    QWidget::setTabOrder(UBH, UBM);
+    QWidget::setTabOrder(UBM, UBS);
+    QWidget::setTabOrder(UBS, BtnStart);
+
+    // Ticks come just after the clock's seconds, and while counting just after the seconds
+    // before the alarm moment.
+    XTimer = new TickTimer(this);
+    XTimer->setObjectName(QStringLiteral("XTimer"));
+    XTimer->setSchedule([this](std::int64_t now) { return NextTickAt(now, m_engine); });
+
+    BalloonHint1 = new BalloonHint(this);
+    BalloonHint1->setObjectName(QStringLiteral("BalloonHint1"));
+    BalloonHint1->attach(BtnMini, QStringLiteral("時と分だけ"));
+    BalloonHint1->attach(BtnMax, QStringLiteral("標準の大きさ"));
+    BalloonHint1->attach(BtnStart, QStringLiteral("タイマーのスタート"));
+    BalloonHint1->attach(BtnEnd, QStringLiteral("閉じる"));
+    BalloonHint1->attach(BtnR, QStringLiteral("時刻・時間のセットから"));
+    BalloonHint1->attach(BtnQ, QStringLiteral("カウントダウンの停止"));
+}
+
+// A screen reader names a control by its caption; the controls without one get a name here. The
+// hints are read as descriptions (BalloonHint).
+void TXQ::nameForScreenReaders()
+{
+    const struct
+    {
+        QLineEdit *edit;
+        UpDown *spinner;
+        QString name;
+    } fields[] = {
+        {EdAH, UAH, QStringLiteral("時刻 時")},
+        {EdAM, UAM, QStringLiteral("時刻 分")},
+        {EdAS, UAS, QStringLiteral("時刻 秒")},
+        {EdBH, UBH, QStringLiteral("時間 時")},
+        {EdBM, UBM, QStringLiteral("時間 分")},
+        {EdBS, UBS, QStringLiteral("時間 秒")},
+    };
+    for (const auto &field : fields) {
+        field.edit->setAccessibleName(field.name);
+        field.spinner->setFieldName(field.name);
+    }
+    BtnMini->setAccessibleName(BalloonHint1->hint(BtnMini));
+    BtnMax->setAccessibleName(BalloonHint1->hint(BtnMax));
+}

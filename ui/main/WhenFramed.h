@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class OuterGeometry;
+class QWidget;
+
+// Runs a step once, as soon as a shown window has been framed by the window manager. Outer sizes
+// set before that rest on a guessed frame, so a stored geometry is applied again here.
+class WhenFramed final : public QObject
+{
+    Q_OBJECT
+
+public:
+    WhenFramed(QWidget &window, OuterGeometry &outer);
+
+    // Replaces any step still waiting.
+    void arm(std::function<void()> step);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_window;
+    OuterGeometry &m_outer;
+    std::function<void()> m_step;
+};
