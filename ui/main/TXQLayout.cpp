@@ -198,6 +198,10 @@ void TXQ::nameForScreenReaders()
         field.edit->setAccessibleName(field.name);
         field.spinner->setFieldName(field.name);
     }
+    // The mode captions are a picture of the fields in squares and quotes; a screen reader gets
+    // the mode's name, the same one that starts its fields' names.
+    RBjikoku->setAccessibleName(QStringLiteral("時刻"));
+    RBjikan->setAccessibleName(QStringLiteral("時間"));
     BtnMini->setAccessibleName(BalloonHint1->hint(BtnMini));
     BtnMax->setAccessibleName(BalloonHint1->hint(BtnMax));
 }

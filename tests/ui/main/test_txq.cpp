@@ -559,6 +559,8 @@ void TestTXQ::screenReaderNames_data()
         << "UAS" << QStringList{"時刻 秒", "時刻 秒 を増やす", "時刻 秒 を減らす"};
     QTest::newRow("Jikan minute spinner")
         << "UBM" << QStringList{"時間 分", "時間 分 を増やす", "時間 分 を減らす"};
+    QTest::newRow("Jikoku mode") << "RBjikoku" << QStringList{"時刻"};
+    QTest::newRow("Jikan mode") << "RBjikan" << QStringList{"時間"};
     QTest::newRow("compact size") << "BtnMini" << QStringList{"時と分だけ"};
     QTest::newRow("full size") << "BtnMax" << QStringList{"標準の大きさ"};
 }
