@@ -1,3 +1,4 @@
+#include "app/XQApplication.h"
 #include "platform/CanberraBeep.h"
 #include "platform/DesktopFileOpener.h"
 #include "platform/FontSubstitutes.h"
@@ -5,7 +6,6 @@
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
-#include "app/XQApplication.h"
 #include "platform/help/ChmHelp.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "settings/ProgramFolder.h"
