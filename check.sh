@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit, widget and end-to-end tests, the fuzzers, and the
 # formatting check.
-# tests, then the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
