@@ -6,6 +6,7 @@
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
 #include "platform/help/ChmHelp.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "settings/ProgramFolder.h"
@@ -78,6 +79,9 @@ int main(int argc, char **argv)
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
 
+    // Caught from here until the process ends, so that a second signal cannot cut the save short.
+    TerminationSignals terminationSignals;
+
     SystemClock clock;
     QtMessageBoxes boxes;
     QtScreens screens;
@@ -104,6 +108,9 @@ int main(int argc, char **argv)
     DesktopFileOpener opener;
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener);
     XQ.setAlarmHandler(&alarm);
+    // The end of the session ends the program as its end button does; quitting closes an open
+    // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::BtnEndClick);
 
     XQ.show();
     XQApplication::exec();
