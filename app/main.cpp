@@ -1,5 +1,6 @@
 #include "app/XQApplication.h"
 #include "platform/CanberraBeep.h"
+#include "platform/DBusNotifications.h"
 #include "platform/DesktopFileOpener.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/ProgramIcon.h"
@@ -106,7 +107,8 @@ int main(int argc, char **argv)
     SdlMediaPlayer MyMPlayer;
     CanberraBeep beep;
     DesktopFileOpener opener;
-    AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener);
+    DBusNotifications notifications(DBusNotifications::sessionBusAddress(), QStringLiteral("xqtm"));
+    AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(&alarm);
     // The end of the session ends the program as its end button does; quitting closes an open
     // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.

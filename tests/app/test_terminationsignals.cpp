@@ -29,6 +29,7 @@ struct Program
     FakePlayer player;
     FakeBeep beep;
     FakeOpener opener;
+    FakeNotifications notifications;
     TerminationSignals termination;
     std::unique_ptr<TXQ> XQ;
     std::unique_ptr<TXMsgDlg> XMsgDlg;
@@ -43,7 +44,7 @@ struct Program
         XQ->FormCreate(folder.filePath("XQTM").toStdString());
         XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help);
         XMsgDlg->FormCreate();
-        alarm = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener);
+        alarm = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
         XQ->setAlarmHandler(alarm.get());
         QObject::connect(&termination, &TerminationSignals::received, XQ.get(), &TXQ::BtnEndClick);
         XQ->show();
@@ -146,6 +147,7 @@ void TestTerminationSignals::endsWhileTheAlarmDialogIsOpen()
 
     QCOMPARE(code, 0);
     QVERIFY(!p.XMsgDlg->isVisible());
+    QCOMPARE(p.notifications.calls.last(), "withdraw");
     QVERIFY(!p.XQ->isVisible());
     // The dialog's outer geometry, frame included, was taken as it closed.
     QVERIFY(p.XQ->MWidth >= 420);

@@ -38,6 +38,9 @@ private slots:
     void stopInTheAlarmSecond();
     void redoInTheAlarmSecond();
     void secondAlarmReusesTheDialog();
+    void noticeWhileTheDialogIsShown_data();
+    void noticeWhileTheDialogIsShown();
+    void pickedNoticeBringsTheDialogForward();
 };
 
 void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
@@ -174,6 +177,80 @@ void TestAlarmSequence::secondAlarmReusesTheDialog()
     rig.tick();
     QCOMPARE(second, QSize(420, 180));
     QCOMPARE(caption, "12 時 0 分 3 秒のお知らせ");
+}
+
+void TestAlarmSequence::noticeWhileTheDialogIsShown_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("closeWith");
+
+    const QByteArray longMessage = "\xEF\xBB\xBF" + QByteArray(300, 'x');
+    QTest::newRow("first three lines, OK")
+        << QByteArray("\xEF\xBB\xBF\n  お茶の時間  \n\n\t\nポット <b>&\n三行目\n四行目\n")
+        << QStringLiteral("お茶の時間\nポット <b>&\n三行目") << "ok";
+    QTest::newRow("one long line, close box")
+        << longMessage << QString(199, QLatin1Char('x')) + QChar(0x2026) << "close box";
+    QTest::newRow("end button") << QByteArray("\xEF\xBB\xBF"
+                                              "end")
+                                << "end"
+                                << "end button";
+}
+
+void TestAlarmSequence::noticeWhileTheDialogIsShown()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, body);
+    QFETCH(QString, closeWith);
+    AlarmRig rig(Files{{"Data.rtf", message}});
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+
+    QStringList whileShown;
+    QString caption;
+    rig.whenShown([&] {
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        whileShown = rig.notifications.calls;
+        caption = rig.XMsgDlg->windowTitle();
+        if (closeWith == "ok")
+            rig.XMsgDlg->BtnOK->click();
+        else if (closeWith == "close box")
+            rig.XMsgDlg->close();
+        else
+            rig.XMsgDlg->BitBtn1->click();
+    });
+    rig.tick();
+
+    QCOMPARE(caption, "12 時 0 分 1 秒のお知らせ");
+    QCOMPARE(whileShown, QStringList{"post " + caption + "|" + body});
+    QCOMPARE(rig.notifications.calls, (QStringList{"post " + caption + "|" + body, "withdraw"}));
+    QVERIFY(!rig.XMsgDlg->isVisible());
+}
+
+void TestAlarmSequence::pickedNoticeBringsTheDialogForward()
+{
+    AlarmRig rig;
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+    QWidget *activeAfterPick = nullptr;
+    rig.whenShown([&] {
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        // A window that the dialog does not block takes the focus, as another program's may.
+        QWidget other(rig.XMsgDlg.get(), Qt::Window);
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        emit rig.notifications.activated();
+        QTRY_COMPARE(QApplication::activeWindow(), rig.XMsgDlg.get());
+        activeAfterPick = QApplication::activeWindow();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(activeAfterPick, rig.XMsgDlg.get());
+
+    // Once the dialog is gone, picking a stale notice shows nothing.
+    emit rig.notifications.activated();
+    QVERIFY(!rig.XMsgDlg->isVisible());
 }
 
 QTEST_MAIN(TestAlarmSequence)
