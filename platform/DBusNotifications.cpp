@@ -29,6 +29,12 @@ QString bodyMarkup(const QString &plain)
     return text;
 }
 
+int nextConnectionNumber()
+{
+    static int number = 0;
+    return ++number;
+}
+
 QDBusMessage closeCall(uint id)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -41,7 +47,7 @@ QDBusMessage closeCall(uint id)
 
 DBusNotifications::DBusNotifications(const QString &busAddress, const QString &iconName)
     : m_iconName(iconName)
-    , m_connectionName(QStringLiteral("xq-notifications-%1").arg(reinterpret_cast<quintptr>(this)))
+    , m_connectionName(QStringLiteral("xq-notifications-%1").arg(nextConnectionNumber()))
 {
     if (busAddress.isEmpty())
         return;
@@ -54,18 +60,20 @@ DBusNotifications::DBusNotifications(const QString &busAddress, const QString &i
 
 DBusNotifications::~DBusNotifications()
 {
-    if (!m_bus || !m_sent)
+    if (!m_bus)
         return;
-    for (QDBusPendingCallWatcher *watcher : findChildren<QDBusPendingCallWatcher *>())
-        watcher->waitForFinished();
-    withdraw();
-    // Messages leave in order: once the bus answers a ping, the withdrawal has reached it.
-    const QDBusMessage ping
-        = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                         QStringLiteral("/org/freedesktop/DBus"),
-                                         QStringLiteral("org.freedesktop.DBus.Peer"),
-                                         QStringLiteral("Ping"));
-    m_bus->call(ping, QDBus::Block, EndTimeoutMs);
+    if (m_sent) {
+        for (QDBusPendingCallWatcher *watcher : findChildren<QDBusPendingCallWatcher *>())
+            watcher->waitForFinished();
+        withdraw();
+        // Messages leave in order: once the bus answers a ping, the withdrawal has reached it.
+        const QDBusMessage ping
+            = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                             QStringLiteral("/org/freedesktop/DBus"),
+                                             QStringLiteral("org.freedesktop.DBus.Peer"),
+                                             QStringLiteral("Ping"));
+        m_bus->call(ping, QDBus::Block, EndTimeoutMs);
+    }
     m_bus.reset();
     QDBusConnection::disconnectFromBus(m_connectionName);
 }

@@ -1,4 +1,6 @@
 #include "AlarmRig.h"
+#include "platform/DBusNotifications.h"
+#include "tests/platform/notifications/FakeNotificationServer.h"
 #include "ui/main/DigitLabel.h"
 
 #include <QLabel>
@@ -41,6 +43,8 @@ private slots:
     void noticeWhileTheDialogIsShown_data();
     void noticeWhileTheDialogIsShown();
     void pickedNoticeBringsTheDialogForward();
+    void desktopNotificationServer_data();
+    void desktopNotificationServer();
 };
 
 void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
@@ -251,6 +255,56 @@ void TestAlarmSequence::pickedNoticeBringsTheDialogForward()
     // Once the dialog is gone, picking a stale notice shows nothing.
     emit rig.notifications.activated();
     QVERIFY(!rig.XMsgDlg->isVisible());
+}
+
+void TestAlarmSequence::desktopNotificationServer_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("server on the bus") << true;
+    QTest::newRow("no server") << false;
+}
+
+void TestAlarmSequence::desktopNotificationServer()
+{
+    QFETCH(bool, server);
+    PrivateBus bus;
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+    FakeNotificationServer fake;
+    if (server)
+        QVERIFY(fake.start(bus.address()));
+    DBusNotifications notifications(bus.address(), QStringLiteral("xqtm"));
+    AlarmRig rig(Files{{"Data.rtf", "\xEF\xBB\xBFお茶の時間"}});
+    rig.sequence = std::make_unique<AlarmSequence>(
+        *rig.XQ, *rig.XMsgDlg, rig.player, rig.beep, rig.opener, notifications);
+    rig.XQ->setAlarmHandler(rig.sequence.get());
+    rig.XQ->show();
+    QTest::qWait(100); // the connection to the bus is made on a worker thread meanwhile
+    armAndReachAlarm(rig);
+
+    QList<FakeNotificationServer::Notice> whileShown;
+    rig.whenShown([&] {
+        if (server)
+            QTRY_COMPARE(fake.notices.size(), 1);
+        else
+            QTest::qWait(200);
+        whileShown = fake.notices;
+        QVERIFY(fake.closed.isEmpty());
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+
+    if (server) {
+        QCOMPARE(whileShown.size(), 1);
+        QCOMPARE(whileShown.first().summary, "12 時 0 分 1 秒のお知らせ");
+        QCOMPARE(whileShown.first().body, "お茶の時間");
+        QCOMPARE(whileShown.first().hints.value("urgency").value<uchar>(), uchar(2));
+        QTRY_COMPARE(fake.closed, QList<uint>{FakeNotificationServer::idOf(0)});
+    }
+    // The alarm went its usual way: one beep, the dialog, Redo.
+    QCOMPARE(rig.beep.beeps, 1);
+    QVERIFY(!rig.XMsgDlg->isVisible());
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
 }
 
 QTEST_MAIN(TestAlarmSequence)
