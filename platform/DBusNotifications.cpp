@@ -60,9 +60,7 @@ DBusNotifications::DBusNotifications(const QString &busAddress, const QString &i
 
 DBusNotifications::~DBusNotifications()
 {
-    if (!m_bus)
-        return;
-    if (m_sent) {
+    if (m_bus && m_sent) {
         for (QDBusPendingCallWatcher *watcher : findChildren<QDBusPendingCallWatcher *>())
             watcher->waitForFinished();
         withdraw();
@@ -75,7 +73,9 @@ DBusNotifications::~DBusNotifications()
         m_bus->call(ping, QDBus::Block, EndTimeoutMs);
     }
     m_bus.reset();
-    QDBusConnection::disconnectFromBus(m_connectionName);
+    // A connection still being made is left to the end of the process.
+    if (!m_connecting.isRunning())
+        QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 QString DBusNotifications::sessionBusAddress()

@@ -20,7 +20,9 @@ QString firstLines(const QString &text)
     constexpr int MaxLines = 3;
     constexpr qsizetype MaxLength = 200;
     QStringList lines;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    // A line break inside a paragraph ends a line too.
+    const QString paragraphs = QString(text).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    for (const QString &line : paragraphs.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty())
             lines << trimmed;
@@ -28,8 +30,12 @@ QString firstLines(const QString &text)
             break;
     }
     QString start = lines.join(QLatin1Char('\n'));
-    if (start.size() > MaxLength)
-        start = start.left(MaxLength - 1) + QChar(0x2026);
+    if (start.size() > MaxLength) {
+        qsizetype cut = MaxLength - 1;
+        if (start.at(cut - 1).isHighSurrogate())
+            --cut;
+        start = start.left(cut) + QChar(0x2026);
+    }
     return start;
 }
 

@@ -195,6 +195,9 @@ void TestAlarmSequence::noticeWhileTheDialogIsShown_data()
         << QStringLiteral("お茶の時間\nポット <b>&\n三行目") << "ok";
     QTest::newRow("one long line, close box")
         << longMessage << QString(199, QLatin1Char('x')) + QChar(0x2026) << "close box";
+    QTest::newRow("rich text, a line break within a paragraph, OK")
+        << QByteArray("{\\rtf1\\ansi first\\line second\\par third\\par fourth}")
+        << QStringLiteral("first\nsecond\nthird") << "ok";
     QTest::newRow("end button") << QByteArray("\xEF\xBB\xBF"
                                               "end")
                                 << "end"
