@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit, widget and end-to-end tests, then the fuzzers.
+# Builds everything and runs every test: the unit, widget and end-to-end tests, the fuzzers, and the
+# formatting check.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -12,3 +13,5 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-fuzz -G Ninja -DXQ_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure
+
+scripts/check-format.sh

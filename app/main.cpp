@@ -1,11 +1,13 @@
+#include "app/XQApplication.h"
 #include "platform/CanberraBeep.h"
+#include "platform/DBusNotifications.h"
 #include "platform/DesktopFileOpener.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/ProgramIcon.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
-#include "app/XQApplication.h"
+#include "platform/TerminationSignals.h"
 #include "platform/help/ChmHelp.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "settings/ProgramFolder.h"
@@ -78,6 +80,9 @@ int main(int argc, char **argv)
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
 
+    // Caught from here until the process ends, so that a second signal cannot cut the save short.
+    TerminationSignals terminationSignals;
+
     SystemClock clock;
     QtMessageBoxes boxes;
     QtScreens screens;
@@ -102,8 +107,12 @@ int main(int argc, char **argv)
     SdlMediaPlayer MyMPlayer;
     CanberraBeep beep;
     DesktopFileOpener opener;
-    AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener);
+    DBusNotifications notifications(DBusNotifications::sessionBusAddress(), QStringLiteral("xqtm"));
+    AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(&alarm);
+    // The end of the session ends the program as its end button does; quitting closes an open
+    // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::BtnEndClick);
 
     XQ.show();
     XQApplication::exec();

@@ -11,7 +11,7 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file
-               libxcb-damage0-dev)
+               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon)
 fi
 
 missing=()

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +117,34 @@ std::string folderOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string temporaryPrefix(const std::string &base)
+{
+    return "." + base + ".tmp-";
+}
+
+// The writer's process id when name is one of temporaryName's names for base, else nothing.
+std::optional<pid_t> temporaryNameWriter(const std::string &name, const std::string &base)
+{
+    const std::string prefix = temporaryPrefix(base);
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    // Three numbers joined by '-': the process id, a counter and a time stamp.
+    std::int64_t numbers[3] = {};
+    std::size_t at = prefix.size();
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0 && (at >= name.size() || name[at++] != '-'))
+            return std::nullopt;
+        const std::size_t start = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - start < 18)
+            numbers[i] = numbers[i] * 10 + (name[at++] - '0');
+        if (at == start)
+            return std::nullopt;
+    }
+    if (at != name.size() || numbers[0] <= 0 || numbers[0] > INT_MAX)
+        return std::nullopt;
+    return static_cast<pid_t>(numbers[0]);
+}
+
 std::string temporaryName(const std::string &path)
 {
     static std::atomic<unsigned> counter{0};
@@ -122,7 +153,7 @@ std::string temporaryName(const std::string &path)
         = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-"
+    return folder + temporaryPrefix(base) + std::to_string(::getpid()) + "-"
            + std::to_string(counter.fetch_add(1)) + "-"
            + std::to_string(static_cast<unsigned long long>(ticks) % 1000000007ULL);
 }
@@ -247,4 +278,30 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     Fd folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid())
         ignoreResult(::fsync(folder.get()));
+}
+
+void IniFile::removeLeftovers() const
+{
+    const std::string target = replacedFile(m_fileName);
+    const std::string folder = folderOf(target);
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> gone;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::optional<pid_t> writer = temporaryNameWriter(name, base);
+        // A process that runs, or that we may not signal, may still be writing.
+        if (writer && *writer != ::getpid() && ::kill(*writer, 0) != 0 && errno == ESRCH)
+            gone.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string &path : gone) {
+        struct stat st = {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    }
 }

@@ -35,6 +35,10 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Deletes the temporary files that writes of processes which no longer run left beside the
+    // file (a write killed before its rename); files of running processes and all others stay.
+    void removeLeftovers() const;
+
 private:
     std::string m_fileName;
 };

@@ -81,6 +81,7 @@ void SaveSettings(const std::string &dPath,
     if (!FolderExists(dPath))
         return;
     IniFile Ini(SettingsFileName(dPath));
+    Ini.removeLeftovers();
 
     const NormalRect r = host.normalRect();
     Ini.WriteInteger(SectionXQ, "X_W", difference(r.right, r.left));

@@ -1,5 +1,5 @@
-#include "platform/MessageBoxes.h"
 #include "app/XQApplication.h"
+#include "platform/MessageBoxes.h"
 
 #include <QTest>
 #include <QTimer>

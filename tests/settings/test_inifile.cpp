@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +59,33 @@ int writeAsUnprivileged(const std::string &fileName)
     return WEXITSTATUS(status);
 }
 
+// Kills a process in the middle of its writes to fileName until one leaves its temporary file
+// behind in folder; returns that file's name, or an empty string.
+QString leftoverOfKilledWriter(const QString &folder, const std::string &fileName)
+{
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return {};
+        if (child == 0) {
+            try {
+                for (std::int32_t i = 0;; ++i)
+                    IniFile(fileName).WriteInteger("XQ", "X_W", i);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::usleep(static_cast<useconds_t>(3000 + 97 * attempt % 5000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const QStringList hidden
+            = QDir(folder).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        if (!hidden.isEmpty())
+            return hidden.first();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestIniFile final : public QObject
@@ -85,6 +114,7 @@ private slots:
     void anyBytes();
     void linearTime_data();
     void linearTime();
+    void removesLeftoversOfGoneWritersOnly();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -544,6 +574,51 @@ void TestIniFile::linearTime()
     QCOMPARE(ini.ReadInteger("Set", "AHS", 17), 5);
     // Three passes over 4 MiB; a quadratic scan would take hours, not seconds.
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestIniFile::removesLeftoversOfGoneWritersOnly()
+{
+    IniFile(local(m_file)).WriteInteger("XQ", "X_W", -1);
+    const QString killed = leftoverOfKilledWriter(m_folder->path(), local(m_file));
+    if (killed.isEmpty())
+        QSKIP("no write was caught between its temporary file and its rename");
+    // The settings file itself survived the kill whole.
+    QVERIFY(readBytes(m_file).startsWith("[XQ]\r\nX_W="));
+    QVERIFY(readBytes(m_file).endsWith("\r\n"));
+
+    // Names of the same shape that must stay: a writer that may still run, another file's, and
+    // names that only resemble ours.
+    const QString dead = killed.section(QLatin1Char('-'), 1, 1);
+    const auto withWriter = [&](qint64 pid) {
+        QString name = killed;
+        return name.replace(QStringLiteral("-") + dead + QStringLiteral("-"),
+                            QStringLiteral("-%1-").arg(pid));
+    };
+    const struct
+    {
+        const char *what;
+        QString name;
+    } kept[] = {
+        {"this process", withWriter(::getpid())},
+        {"a running process", withWriter(::getppid())},
+        {"another file's", QString(killed).replace(QStringLiteral("XQTM.ini"), "other.ini")},
+        {"not hidden", killed.mid(1)},
+        {"a longer name", killed + QStringLiteral("x")},
+        {"no time stamp", killed.section(QLatin1Char('-'), 0, 2)},
+    };
+    for (const auto &k : kept)
+        QVERIFY2(writeBytes(m_folder->filePath(k.name), "x"), k.what);
+    const QString folderOfDeadWriter
+        = killed.section(QLatin1Char('-'), 0, -2) + QStringLiteral("-9");
+    QVERIFY(QDir(m_folder->path()).mkdir(folderOfDeadWriter));
+
+    IniFile(local(m_file)).removeLeftovers();
+
+    QVERIFY2(!QFile::exists(m_folder->filePath(killed)), qPrintable(killed));
+    for (const auto &k : kept)
+        QVERIFY2(QFile::exists(m_folder->filePath(k.name)), k.what);
+    QVERIFY(QFileInfo(m_folder->filePath(folderOfDeadWriter)).isDir());
+    QVERIFY(QFile::exists(m_file));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace SettingsTest;
 
 namespace {
@@ -94,6 +97,7 @@ private slots:
     void loadValues_data();
     void loadValues();
     void saveFirstRun();
+    void saveRemovesLeftoversOfGoneWriters();
     void saveKeepsOtherLines();
     void saveValues_data();
     void saveValues();
@@ -310,6 +314,22 @@ void TestXQSettings::loadValues()
     QCOMPARE(loadedDialog.MLeft, dialog.MLeft);
     QCOMPARE(loadedDialog.MHeight, dialog.MHeight);
     QCOMPARE(loadedDialog.MWidth, dialog.MWidth);
+}
+
+void TestXQSettings::saveRemovesLeftoversOfGoneWriters()
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    QVERIFY(gone > 0);
+    ::waitpid(gone, nullptr, 0);
+    const QString leftover = QStringLiteral(".XQTM.ini.tmp-%1-0-12345").arg(gone);
+    QVERIFY(writeBytes(m_folder->filePath(leftover), "[XQ]\r\n"));
+
+    FakeHost host;
+    SaveSettings(local(m_folder->path()), host, StoredTimes{}, DialogGeometry{});
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("XQTM.ini")});
 }
 
 void TestXQSettings::saveFirstRun()

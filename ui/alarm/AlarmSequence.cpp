@@ -2,24 +2,64 @@
 
 #include "platform/Beep.h"
 #include "platform/FileOpener.h"
+#include "platform/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/main/TXQ.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTextEdit>
 
-AlarmSequence::AlarmSequence(
-    TXQ &XQ, TXMsgDlg &XMsgDlg, MediaPlayer &MyMPlayer, Beep &beep, FileOpener &opener)
+namespace {
+
+// The start of the message for a notice: its first three lines that hold more than blanks, at
+// most 200 characters in all.
+QString firstLines(const QString &text)
+{
+    constexpr int MaxLines = 3;
+    constexpr qsizetype MaxLength = 200;
+    QStringList lines;
+    // A line break inside a paragraph ends a line too.
+    const QString paragraphs = QString(text).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    for (const QString &line : paragraphs.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << trimmed;
+        if (lines.size() == MaxLines)
+            break;
+    }
+    QString start = lines.join(QLatin1Char('\n'));
+    if (start.size() > MaxLength) {
+        qsizetype cut = MaxLength - 1;
+        if (start.at(cut - 1).isHighSurrogate())
+            --cut;
+        start = start.left(cut) + QChar(0x2026);
+    }
+    return start;
+}
+
+} // namespace
+
+AlarmSequence::AlarmSequence(TXQ &XQ,
+                             TXMsgDlg &XMsgDlg,
+                             MediaPlayer &MyMPlayer,
+                             Beep &beep,
+                             FileOpener &opener,
+                             Notifications &notifications)
     : QObject(&XQ)
     , m_XQ(XQ)
     , m_XMsgDlg(XMsgDlg)
     , m_MyMPlayer(MyMPlayer)
     , m_beep(beep)
     , m_opener(opener)
+    , m_notifications(notifications)
 {
     if (m_XQ.UseSound)
         m_MyMPlayer.setFileName(QString::fromStdString(m_XQ.soundFile()));
     connect(&m_MyMPlayer, &MediaPlayer::notify, this, &AlarmSequence::MyMPlayerNotify);
+    connect(&m_notifications, &Notifications::activated, this, &AlarmSequence::bringDialogForward);
+    m_XMsgDlg.installEventFilter(this);
 }
 
 void AlarmSequence::AlarmBegin()
@@ -48,7 +88,12 @@ void AlarmSequence::AlarmEnd()
         }
     }
 
+    // The notice goes up once the dialog is on the screen (eventFilter) and comes down however
+    // the dialog closed.
+    m_showing = true;
     const int result = m_XMsgDlg.ShowModal();
+    m_showing = false;
+    m_notifications.withdraw();
 
     if (m_XQ.UseSound)
         m_MyMPlayer.close();
@@ -61,4 +106,26 @@ void AlarmSequence::AlarmEnd()
 void AlarmSequence::MyMPlayerNotify()
 {
     m_MyMPlayer.close();
+}
+
+bool AlarmSequence::eventFilter(QObject *watched, QEvent *event)
+{
+    // Posted once the dialog has handled its own show, which sets the caption.
+    if (m_showing && watched == &m_XMsgDlg && event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(this, &AlarmSequence::postNotice, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void AlarmSequence::postNotice()
+{
+    if (m_showing && m_XMsgDlg.isVisible())
+        m_notifications.post(m_XMsgDlg.windowTitle(), firstLines(m_XMsgDlg.REd->toPlainText()));
+}
+
+void AlarmSequence::bringDialogForward()
+{
+    if (!m_XMsgDlg.isVisible())
+        return;
+    m_XMsgDlg.raise();
+    m_XMsgDlg.activateWindow();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Beep.h"
 #include "platform/FileOpener.h"
+#include "platform/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/Fakes.h"
@@ -61,6 +62,18 @@ public:
     void openFile(const QString &path) override { opened << path; }
 };
 
+class FakeNotifications final : public Notifications
+{
+public:
+    // "post <summary>|<body>" and "withdraw", in order.
+    QStringList calls;
+    void post(const QString &summary, const QString &body) override
+    {
+        calls << QStringLiteral("post ") + summary + QLatin1Char('|') + body;
+    }
+    void withdraw() override { calls << QStringLiteral("withdraw"); }
+};
+
 // The main window and the alarm dialog in a temporary program folder, with fakes for every
 // platform effect and a stopped clock at 2026-12-15 12:00:00.400.
 using Files = QList<QPair<QString, QByteArray>>;
@@ -75,6 +88,7 @@ struct AlarmRig
     FakePlayer player;
     FakeBeep beep;
     FakeOpener opener;
+    FakeNotifications notifications;
     std::unique_ptr<TXQ> XQ;
     std::unique_ptr<TXMsgDlg> XMsgDlg;
     std::unique_ptr<AlarmSequence> sequence;
@@ -95,7 +109,8 @@ struct AlarmRig
         XQ->FormCreate(folder.filePath("XQTM").toStdString());
         XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help);
         XMsgDlg->FormCreate();
-        sequence = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener);
+        sequence
+            = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
         XQ->setAlarmHandler(sequence.get());
     }
     ~AlarmRig()

@@ -1,4 +1,6 @@
 #include "AlarmRig.h"
+#include "platform/DBusNotifications.h"
+#include "tests/platform/notifications/FakeNotificationServer.h"
 #include "ui/main/DigitLabel.h"
 
 #include <QLabel>
@@ -38,6 +40,11 @@ private slots:
     void stopInTheAlarmSecond();
     void redoInTheAlarmSecond();
     void secondAlarmReusesTheDialog();
+    void noticeWhileTheDialogIsShown_data();
+    void noticeWhileTheDialogIsShown();
+    void pickedNoticeBringsTheDialogForward();
+    void desktopNotificationServer_data();
+    void desktopNotificationServer();
 };
 
 void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
@@ -174,6 +181,133 @@ void TestAlarmSequence::secondAlarmReusesTheDialog()
     rig.tick();
     QCOMPARE(second, QSize(420, 180));
     QCOMPARE(caption, "12 時 0 分 3 秒のお知らせ");
+}
+
+void TestAlarmSequence::noticeWhileTheDialogIsShown_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("closeWith");
+
+    const QByteArray longMessage = "\xEF\xBB\xBF" + QByteArray(300, 'x');
+    QTest::newRow("first three lines, OK")
+        << QByteArray("\xEF\xBB\xBF\n  お茶の時間  \n\n\t\nポット <b>&\n三行目\n四行目\n")
+        << QStringLiteral("お茶の時間\nポット <b>&\n三行目") << "ok";
+    QTest::newRow("one long line, close box")
+        << longMessage << QString(199, QLatin1Char('x')) + QChar(0x2026) << "close box";
+    QTest::newRow("rich text, a line break within a paragraph, OK")
+        << QByteArray("{\\rtf1\\ansi first\\line second\\par third\\par fourth}")
+        << QStringLiteral("first\nsecond\nthird") << "ok";
+    QTest::newRow("end button") << QByteArray("\xEF\xBB\xBF"
+                                              "end")
+                                << "end"
+                                << "end button";
+}
+
+void TestAlarmSequence::noticeWhileTheDialogIsShown()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, body);
+    QFETCH(QString, closeWith);
+    AlarmRig rig(Files{{"Data.rtf", message}});
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+
+    QStringList whileShown;
+    QString caption;
+    rig.whenShown([&] {
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        whileShown = rig.notifications.calls;
+        caption = rig.XMsgDlg->windowTitle();
+        if (closeWith == "ok")
+            rig.XMsgDlg->BtnOK->click();
+        else if (closeWith == "close box")
+            rig.XMsgDlg->close();
+        else
+            rig.XMsgDlg->BitBtn1->click();
+    });
+    rig.tick();
+
+    QCOMPARE(caption, "12 時 0 分 1 秒のお知らせ");
+    QCOMPARE(whileShown, QStringList{"post " + caption + "|" + body});
+    QCOMPARE(rig.notifications.calls, (QStringList{"post " + caption + "|" + body, "withdraw"}));
+    QVERIFY(!rig.XMsgDlg->isVisible());
+}
+
+void TestAlarmSequence::pickedNoticeBringsTheDialogForward()
+{
+    AlarmRig rig;
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+    QWidget *activeAfterPick = nullptr;
+    rig.whenShown([&] {
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        // A window that the dialog does not block takes the focus, as another program's may.
+        QWidget other(rig.XMsgDlg.get(), Qt::Window);
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        emit rig.notifications.activated();
+        QTRY_COMPARE(QApplication::activeWindow(), rig.XMsgDlg.get());
+        activeAfterPick = QApplication::activeWindow();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(activeAfterPick, rig.XMsgDlg.get());
+
+    // Once the dialog is gone, picking a stale notice shows nothing.
+    emit rig.notifications.activated();
+    QVERIFY(!rig.XMsgDlg->isVisible());
+}
+
+void TestAlarmSequence::desktopNotificationServer_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("server on the bus") << true;
+    QTest::newRow("no server") << false;
+}
+
+void TestAlarmSequence::desktopNotificationServer()
+{
+    QFETCH(bool, server);
+    PrivateBus bus;
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+    FakeNotificationServer fake;
+    if (server)
+        QVERIFY(fake.start(bus.address()));
+    DBusNotifications notifications(bus.address(), QStringLiteral("xqtm"));
+    AlarmRig rig(Files{{"Data.rtf", "\xEF\xBB\xBFお茶の時間"}});
+    rig.sequence = std::make_unique<AlarmSequence>(
+        *rig.XQ, *rig.XMsgDlg, rig.player, rig.beep, rig.opener, notifications);
+    rig.XQ->setAlarmHandler(rig.sequence.get());
+    rig.XQ->show();
+    QTest::qWait(100); // the connection to the bus is made on a worker thread meanwhile
+    armAndReachAlarm(rig);
+
+    QList<FakeNotificationServer::Notice> whileShown;
+    rig.whenShown([&] {
+        if (server)
+            QTRY_COMPARE(fake.notices.size(), 1);
+        else
+            QTest::qWait(200);
+        whileShown = fake.notices;
+        QVERIFY(fake.closed.isEmpty());
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+
+    if (server) {
+        QCOMPARE(whileShown.size(), 1);
+        QCOMPARE(whileShown.first().summary, "12 時 0 分 1 秒のお知らせ");
+        QCOMPARE(whileShown.first().body, "お茶の時間");
+        QCOMPARE(whileShown.first().hints.value("urgency").value<uchar>(), uchar(2));
+        QTRY_COMPARE(fake.closed, QList<uint>{FakeNotificationServer::idOf(0)});
+    }
+    // The alarm went its usual way: one beep, the dialog, Redo.
+    QCOMPARE(rig.beep.beeps, 1);
+    QVERIFY(!rig.XMsgDlg->isVisible());
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
 }
 
 QTEST_MAIN(TestAlarmSequence)

@@ -1,0 +1,173 @@
+#include "platform/DBusNotifications.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.Notifications");
+const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+
+// Calls wait this long for the server; a reply that comes later finds its post forgotten.
+constexpr int ReplyTimeoutMs = 5000;
+// How long the program's end waits for the bus to take its last messages.
+constexpr int EndTimeoutMs = 1000;
+
+// Servers read a body as simple markup when they can, so the text's own markup characters are
+// escaped.
+QString bodyMarkup(const QString &plain)
+{
+    QString text = plain;
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return text;
+}
+
+int nextConnectionNumber()
+{
+    static int number = 0;
+    return ++number;
+}
+
+QDBusMessage closeCall(uint id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        Service, Path, Interface, QStringLiteral("CloseNotification"));
+    call << id;
+    return call;
+}
+
+} // namespace
+
+DBusNotifications::DBusNotifications(const QString &busAddress, const QString &iconName)
+    : m_iconName(iconName)
+    , m_connectionName(QStringLiteral("xq-notifications-%1").arg(nextConnectionNumber()))
+{
+    if (busAddress.isEmpty())
+        return;
+    connect(&m_connecting, &QFutureWatcher<bool>::finished, this, &DBusNotifications::connected);
+    // Connecting waits for the bus's answer, so it runs on a worker thread.
+    m_connecting.setFuture(QtConcurrent::run([busAddress, name = m_connectionName] {
+        return QDBusConnection::connectToBus(busAddress, name).isConnected();
+    }));
+}
+
+DBusNotifications::~DBusNotifications()
+{
+    if (m_bus && m_sent) {
+        for (QDBusPendingCallWatcher *watcher : findChildren<QDBusPendingCallWatcher *>())
+            watcher->waitForFinished();
+        withdraw();
+        // Messages leave in order: once the bus answers a ping, the withdrawal has reached it.
+        const QDBusMessage ping
+            = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                             QStringLiteral("/org/freedesktop/DBus"),
+                                             QStringLiteral("org.freedesktop.DBus.Peer"),
+                                             QStringLiteral("Ping"));
+        m_bus->call(ping, QDBus::Block, EndTimeoutMs);
+    }
+    m_bus.reset();
+    // A connection still being made is left to the end of the process.
+    if (!m_connecting.isRunning())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+QString DBusNotifications::sessionBusAddress()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address;
+    // The bus that systemd starts for every login; D-Bus's own fallback would start a new bus.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+    return {};
+}
+
+void DBusNotifications::connected()
+{
+    if (!m_connecting.result())
+        return;
+    m_bus = QDBusConnection(m_connectionName);
+    m_bus->connect(QString(),
+                   Path,
+                   Interface,
+                   QStringLiteral("ActionInvoked"),
+                   this,
+                   SLOT(onActionInvoked(uint, QString)));
+    m_bus->connect(QString(),
+                   Path,
+                   Interface,
+                   QStringLiteral("NotificationClosed"),
+                   this,
+                   SLOT(onNotificationClosed(uint, uint)));
+    if (m_waiting) {
+        const auto [summary, body] = *m_waiting;
+        m_waiting.reset();
+        send(summary, body);
+    }
+}
+
+void DBusNotifications::post(const QString &summary, const QString &body)
+{
+    withdraw();
+    if (m_bus)
+        send(summary, body);
+    else if (m_connecting.isRunning())
+        m_waiting.emplace(summary, body);
+}
+
+void DBusNotifications::withdraw()
+{
+    ++m_generation;
+    m_waiting.reset();
+    if (m_shown != 0)
+        close(m_shown);
+    m_shown = 0;
+}
+
+void DBusNotifications::send(const QString &summary, const QString &body)
+{
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(2))},
+                            {QStringLiteral("desktop-entry"), m_iconName}};
+    call << QStringLiteral("ＸＱタイマー") << uint(0) << m_iconName << summary << bodyMarkup(body)
+         << QStringList{QStringLiteral("default"), QStringLiteral("表示")} << hints << int(0);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, ReplyTimeoutMs), this);
+    m_sent = true;
+    const quint64 generation = m_generation;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError())
+            return;
+        if (generation == m_generation)
+            m_shown = reply.value();
+        else
+            close(reply.value());
+    });
+}
+
+void DBusNotifications::close(uint id)
+{
+    m_bus->send(closeCall(id));
+}
+
+void DBusNotifications::onActionInvoked(uint id, const QString &action)
+{
+    if (id != 0 && id == m_shown && action == QLatin1String("default"))
+        emit activated();
+}
+
+void DBusNotifications::onNotificationClosed(uint id, uint)
+{
+    if (id == m_shown)
+        m_shown = 0;
+}

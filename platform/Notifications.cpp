@@ -1,0 +1,7 @@
+#include "platform/Notifications.h"
+
+Notifications::Notifications(QObject *parent)
+    : QObject(parent)
+{}
+
+Notifications::~Notifications() = default;

@@ -1,0 +1,161 @@
+// SIGTERM, SIGINT and SIGHUP end the program as its end button does: an open box or the alarm
+// dialog closes first, the main window closes, the event loop ends with 0, and the settings are
+// saved once, on the way out; a further signal during the save leaves the process running.
+#include "platform/QtMessageBoxes.h"
+#include "platform/TerminationSignals.h"
+#include "tests/ui/alarm/AlarmRig.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The program as main() puts it together, with real message boxes (whose loops a signal must end)
+// and fakes for everything else, in a temporary program folder.
+struct Program
+{
+    QTemporaryDir folder;
+    FakeClock clock;
+    QtMessageBoxes boxes;
+    FakeScreens screens;
+    FakeHelp help;
+    FakePlayer player;
+    FakeBeep beep;
+    FakeOpener opener;
+    FakeNotifications notifications;
+    TerminationSignals termination;
+    std::unique_ptr<TXQ> XQ;
+    std::unique_ptr<TXMsgDlg> XMsgDlg;
+    std::unique_ptr<AlarmSequence> alarm;
+
+    Program()
+    {
+        clock.set(2026, 12, 15, 12, 0, 0, 400);
+        static const WeekdayNames days{"日", "月", "火", "水", "木", "金", "土"};
+        XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
+        XQ->XTimer->stop();
+        XQ->FormCreate(folder.filePath("XQTM").toStdString());
+        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help);
+        XMsgDlg->FormCreate();
+        alarm = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
+        XQ->setAlarmHandler(alarm.get());
+        QObject::connect(&termination, &TerminationSignals::received, XQ.get(), &TXQ::BtnEndClick);
+        XQ->show();
+    }
+    ~Program() { XQ->setAlarmHandler(nullptr); }
+
+    void startJikan(const char *h, const char *m, const char *s)
+    {
+        XQ->EdBH->setText(h);
+        XQ->EdBM->setText(m);
+        XQ->EdBS->setText(s);
+        XQ->BtnStart->click();
+    }
+    void tick(int ms = 1000)
+    {
+        clock.advance(ms);
+        XQ->XTimerTimer();
+    }
+    QByteArray settings() const
+    {
+        QFile file(folder.filePath("XQTM.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
+};
+
+// Runs body once a modal window of type W is open, from inside its loop.
+template<typename W>
+void whenModal(QObject *context, std::function<void(W *)> body)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, body] {
+        if (auto *modal = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            body(modal);
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestTerminationSignals final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endsWhileABoxIsOpen_data();
+    void endsWhileABoxIsOpen();
+    void endsWhileTheAlarmDialogIsOpen();
+};
+
+void TestTerminationSignals::endsWhileABoxIsOpen_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestTerminationSignals::endsWhileABoxIsOpen()
+{
+    QFETCH(int, signalNumber);
+    Program p;
+    p.startJikan("0", "7", "5");
+    QCOMPARE(p.XQ->engine().TimerST, TTimerST::stCount);
+
+    bool boxReturned = false;
+    QTimer::singleShot(0, p.XQ.get(), [&] {
+        p.XQ->BtnQ->click(); // the Stop notice, a real modal box
+        boxReturned = true;
+    });
+    whenModal<QMessageBox>(p.XQ.get(), [&](QMessageBox *) { std::raise(signalNumber); });
+    const int code = QApplication::exec();
+
+    QCOMPARE(code, 0);
+    QVERIFY(boxReturned);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!p.XQ->isVisible());
+    QCOMPARE(p.settings(), QByteArray("(no file)")); // nothing saved before the way out
+
+    // A signal while the settings are written is caught and changes nothing.
+    std::raise(SIGTERM);
+    p.XQ->FormDestroy();
+    QVERIFY2(p.settings().contains("BMS=7\r\nBSS=5\r\n"), p.settings().constData());
+}
+
+void TestTerminationSignals::endsWhileTheAlarmDialogIsOpen()
+{
+    Program p;
+    p.startJikan("0", "0", "1");
+    p.tick(1001);
+    QCOMPARE(p.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+
+    QTimer::singleShot(0, p.XQ.get(), [&] { p.tick(); }); // shows the dialog and waits in it
+    whenModal<TXMsgDlg>(p.XQ.get(), [&](TXMsgDlg *dialog) {
+        dialog->resize(420, 180);
+        std::raise(SIGTERM);
+    });
+    const int code = QApplication::exec();
+
+    QCOMPARE(code, 0);
+    QVERIFY(!p.XMsgDlg->isVisible());
+    QCOMPARE(p.notifications.calls.last(), "withdraw");
+    QVERIFY(!p.XQ->isVisible());
+    // The dialog's outer geometry, frame included, was taken as it closed.
+    QVERIFY(p.XQ->MWidth >= 420);
+    QVERIFY(p.XQ->MHeight >= 180);
+    p.XQ->FormDestroy();
+    QVERIFY2(p.settings().contains(QByteArray("M_W=") + QByteArray::number(p.XQ->MWidth)),
+             p.settings().constData());
+}
+
+QTEST_MAIN(TestTerminationSignals)
+#include "test_terminationsignals.moc"

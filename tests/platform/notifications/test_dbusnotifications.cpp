@@ -1,0 +1,166 @@
+// Notices through a notification server on the test's own D-Bus bus: what Notify carries, the
+// withdrawal of the notice it returned (also when the withdrawal comes before the server's
+// answer), the default action reported only for our notice, and nothing at all without a bus or
+// a server.
+#include "FakeNotificationServer.h"
+#include "platform/DBusNotifications.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestDBusNotifications final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void postsACriticalNotice();
+    void withdrawalBeforeTheAnswerClosesTheNoticeWhenItComes();
+    void reportsOnlyThePickOfItsNotice();
+    void withoutAServerNothingHappens();
+    void withoutABusNothingHappens();
+    void theEndWithdrawsAShownNotice();
+
+private:
+    std::unique_ptr<PrivateBus> m_bus;
+    std::unique_ptr<FakeNotificationServer> m_server;
+};
+
+void TestDBusNotifications::init()
+{
+    m_bus = std::make_unique<PrivateBus>();
+    QVERIFY2(!m_bus->address().isEmpty(), "dbus-daemon did not start");
+    m_server = std::make_unique<FakeNotificationServer>();
+}
+
+void TestDBusNotifications::cleanup()
+{
+    m_server.reset();
+    m_bus.reset();
+}
+
+void TestDBusNotifications::postsACriticalNotice()
+{
+    QVERIFY(m_server->start(m_bus->address()));
+    DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+    notifications.post(QStringLiteral("17 時 5 分 0 秒のお知らせ"),
+                       QStringLiteral("お茶 <b>&\n二行目"));
+    QTRY_COMPARE(m_server->notices.size(), 1);
+
+    const FakeNotificationServer::Notice &notice = m_server->notices.first();
+    QCOMPARE(notice.appName, QStringLiteral("ＸＱタイマー"));
+    QCOMPARE(notice.replacesId, 0u);
+    QCOMPARE(notice.appIcon, QStringLiteral("xqtm"));
+    QCOMPARE(notice.summary, QStringLiteral("17 時 5 分 0 秒のお知らせ"));
+    // Servers read the body as markup: the text's own markup characters arrive escaped.
+    QCOMPARE(notice.body, QStringLiteral("お茶 &lt;b&gt;&amp;\n二行目"));
+    QVERIFY(notice.actions.size() == 2 && notice.actions.first() == QLatin1String("default"));
+    const QVariant urgency = notice.hints.value(QStringLiteral("urgency"));
+    QCOMPARE(urgency.metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(urgency.value<uchar>(), uchar(2));
+    QCOMPARE(notice.hints.value(QStringLiteral("desktop-entry")).toString(), "xqtm");
+    QCOMPARE(notice.expireTimeout, 0);
+
+    notifications.withdraw();
+    QTRY_COMPARE(m_server->closed, QList<uint>{FakeNotificationServer::idOf(0)});
+    notifications.withdraw(); // nothing more to close
+    notifications.post(QStringLiteral("a"), QStringLiteral("b"));
+    QTRY_COMPARE(m_server->notices.size(), 2);
+    QCOMPARE(m_server->closed.size(), 1);
+}
+
+void TestDBusNotifications::withdrawalBeforeTheAnswerClosesTheNoticeWhenItComes()
+{
+    QVERIFY(m_server->start(m_bus->address()));
+    m_server->answerLater = true;
+    DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+    QSignalSpy spy(&notifications, &Notifications::activated);
+
+    // post() returns before the server has even seen the call: nothing waits for it.
+    QTest::qWait(200); // the connection is made meanwhile
+    notifications.post(QStringLiteral("first"), QString());
+    QVERIFY(m_server->notices.isEmpty());
+    QTRY_COMPARE(m_server->notices.size(), 1);
+
+    notifications.withdraw();
+    QTest::qWait(50);
+    QVERIFY(m_server->closed.isEmpty()); // no id known yet
+    m_server->answer();
+    QTRY_COMPARE(m_server->closed, QList<uint>{FakeNotificationServer::idOf(0)});
+
+    // A second notice replaces the first before its answer comes: only the second stays.
+    m_server->answerLater = false;
+    notifications.post(QStringLiteral("second"), QString());
+    QTRY_COMPARE(m_server->notices.size(), 2);
+    m_server->emitSignal(QStringLiteral("ActionInvoked"),
+                         {FakeNotificationServer::idOf(1), QStringLiteral("default")});
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(m_server->closed.size(), 1);
+}
+
+void TestDBusNotifications::reportsOnlyThePickOfItsNotice()
+{
+    QVERIFY(m_server->start(m_bus->address()));
+    DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+    QSignalSpy spy(&notifications, &Notifications::activated);
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTRY_COMPARE(m_server->notices.size(), 1);
+    const uint ours = FakeNotificationServer::idOf(0);
+
+    // Signals arrive in order: once ours is reported, the two before it have been seen.
+    m_server->emitSignal(QStringLiteral("ActionInvoked"), {ours + 100, QStringLiteral("default")});
+    m_server->emitSignal(QStringLiteral("ActionInvoked"), {ours, QStringLiteral("other")});
+    m_server->emitSignal(QStringLiteral("ActionInvoked"), {ours, QStringLiteral("default")});
+    QTRY_COMPARE(spy.size(), 1);
+
+    // A notice that the user dismissed is not closed again, and its id no longer counts.
+    m_server->emitSignal(QStringLiteral("NotificationClosed"), {ours, 2u});
+    m_server->emitSignal(QStringLiteral("ActionInvoked"), {ours, QStringLiteral("default")});
+    QTest::qWait(100);
+    QCOMPARE(spy.size(), 1);
+    notifications.withdraw();
+    QTest::qWait(100);
+    QVERIFY(m_server->closed.isEmpty());
+}
+
+void TestDBusNotifications::withoutAServerNothingHappens()
+{
+    DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+    QSignalSpy spy(&notifications, &Notifications::activated);
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTest::qWait(300);
+    notifications.withdraw();
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTest::qWait(300);
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestDBusNotifications::withoutABusNothingHappens()
+{
+    DBusNotifications notifications(QString(), QStringLiteral("xqtm"));
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    notifications.withdraw();
+    DBusNotifications unreachable(QStringLiteral("unix:path=/nonexistent/bus"),
+                                  QStringLiteral("xqtm"));
+    unreachable.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTest::qWait(300);
+    unreachable.withdraw();
+}
+
+void TestDBusNotifications::theEndWithdrawsAShownNotice()
+{
+    QVERIFY(m_server->start(m_bus->address()));
+    {
+        DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+        notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+        QTRY_COMPARE(m_server->notices.size(), 1);
+    }
+    QTRY_COMPARE(m_server->closed, QList<uint>{FakeNotificationServer::idOf(0)});
+}
+
+QTEST_GUILESS_MAIN(TestDBusNotifications)
+#include "test_dbusnotifications.moc"
