@@ -1,5 +1,7 @@
 #include "message/RtfReader.h"
 
+#include "engine/HexDigit.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -252,17 +254,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isSkippedGroupSyntax(char c)
 {
     return c == '{' || c == '}' || c == '\\';
@@ -308,22 +299,9 @@ RtfReader::Error RtfReader::parse()
                 ++m_pos;
                 // Only \bin matters here: its data may hold braces.
                 if (m_pos < size && isLetter(bytes[m_pos])) {
-                    const qsizetype start = m_pos;
-                    while (m_pos < size && isLetter(bytes[m_pos]))
-                        ++m_pos;
-                    const bool isBin
-                        = m_pos - start == 3 && std::string_view(bytes + start, 3) == "bin";
-                    qint64 value = 0;
-                    const bool negative
-                        = m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1]);
-                    if (negative)
-                        ++m_pos;
-                    while (m_pos < size && isDigit(bytes[m_pos]))
-                        value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
-                    if (m_pos < size && bytes[m_pos] == ' ')
-                        ++m_pos;
-                    if (isBin && !negative)
-                        skipBinary(static_cast<int>(value));
+                    const ControlWord word = scanControlWord();
+                    if (word.name == "bin" && word.param >= 0)
+                        skipBinary(word.param);
                 } else if (m_pos < size) {
                     ++m_pos; // a symbol, including an escaped brace
                 }
@@ -359,29 +337,8 @@ RtfReader::Error RtfReader::parse()
                 controlSymbol(bytes[m_pos]);
                 break;
             }
-            const qsizetype start = m_pos;
-            while (m_pos < size && isLetter(bytes[m_pos]))
-                ++m_pos;
-            const qsizetype length = m_pos - start;
-            bool hasParam = false;
-            bool negative = false;
-            if (m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1])) {
-                negative = true;
-                ++m_pos;
-            }
-            qint64 value = 0;
-            while (m_pos < size && isDigit(bytes[m_pos])) {
-                hasParam = true;
-                value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
-            }
-            if (m_pos < size && bytes[m_pos] == ' ')
-                ++m_pos;
-            const int param = static_cast<int>(negative ? -value : value);
-            const std::string_view word
-                = length <= maxWordLength
-                      ? std::string_view(bytes + start, static_cast<size_t>(length))
-                      : std::string_view();
-            controlWord(word, hasParam, param);
+            const ControlWord word = scanControlWord();
+            controlWord(word.name, word.hasParam, word.param);
             break;
         }
         case '\r':
@@ -398,6 +355,33 @@ RtfReader::Error RtfReader::parse()
     flushBytes();
     m_builder.finish(blockFormat(m_stack.empty() ? ParaProps() : m_stack.back().para));
     return Error::None;
+}
+
+RtfReader::ControlWord RtfReader::scanControlWord()
+{
+    const qsizetype size = m_data.size();
+    const char *const bytes = m_data.data();
+    const qsizetype start = m_pos;
+    while (m_pos < size && isLetter(bytes[m_pos]))
+        ++m_pos;
+    const qsizetype length = m_pos - start;
+    ControlWord word;
+    bool negative = false;
+    if (m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1])) {
+        negative = true;
+        ++m_pos;
+    }
+    qint64 value = 0;
+    while (m_pos < size && isDigit(bytes[m_pos])) {
+        word.hasParam = true;
+        value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
+    }
+    if (m_pos < size && bytes[m_pos] == ' ')
+        ++m_pos;
+    word.param = static_cast<int>(negative ? -value : value);
+    if (length <= maxWordLength)
+        word.name = std::string_view(bytes + start, static_cast<size_t>(length));
+    return word;
 }
 
 void RtfReader::popGroup()

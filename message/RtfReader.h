@@ -80,8 +80,17 @@ private:
         int codePage = 0; // 0: the document's
     };
 
+    struct ControlWord
+    {
+        std::string_view name; // empty when too long to be RTF
+        bool hasParam = false;
+        int param = 0;
+    };
+
     RtfReader(QByteArrayView data, QTextDocument &doc);
     Error parse();
+    // Reads the letters, the parameter and the delimiting space of a control word at m_pos.
+    ControlWord scanControlWord();
     void controlWord(std::string_view word, bool hasParam, int param);
     void controlSymbol(char symbol);
     void skipBinary(int count);
