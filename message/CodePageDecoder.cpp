@@ -223,6 +223,12 @@ bool CodePageDecoder::isAsciiCompatible(int codePage)
     return codePage != utf16LE && codePage != utf16BE;
 }
 
+bool CodePageDecoder::isDoubleByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
+           || codePage == 1361;
+}
+
 bool CodePageDecoder::isLeadByte(int codePage, unsigned char byte)
 {
     switch (codePage) {

@@ -45,6 +45,7 @@ public:
     // Whether bytes below 0x80 are ASCII in the code page, as RTF needs of every code page it
     // names.
     static bool isAsciiCompatible(int codePage);
+    static bool isDoubleByte(int codePage);
     // Whether the byte starts a two-byte character in a double-byte code page.
     static bool isLeadByte(int codePage, unsigned char byte);
 

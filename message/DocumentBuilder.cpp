@@ -1,7 +1,13 @@
 #include "message/DocumentBuilder.h"
 
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +124,7 @@ void DocumentBuilder::finish(const QTextBlockFormat &format)
 {
     if (m_finished)
         return;
+    setTableLevel(0);
     flush();
     m_cursor.setBlockFormat(format);
     m_cursor.endEditBlock();
@@ -125,21 +132,132 @@ void DocumentBuilder::finish(const QTextBlockFormat &format)
     m_doc.setUndoRedoEnabled(m_undoWasEnabled);
 }
 
+void DocumentBuilder::setTableLevel(int level)
+{
+    level = std::clamp(level, 0, maxTableDepth);
+    if (level == tableLevel() && !cellEnded())
+        return;
+    flush();
+    while (tableLevel() > level)
+        closeRow();
+    if (cellEnded())
+        nextCell();
+    while (tableLevel() < level)
+        beginRow();
+}
+
+void DocumentBuilder::beginRow()
+{
+    const bool asParagraph
+        = m_tableRows >= maxTableRows || (!m_rows.empty() && !m_rows.back().table);
+    if (asParagraph) {
+        m_rows.push_back(Row{});
+        return;
+    }
+    ++m_tableRows;
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(2);
+    format.setAlignment(Qt::AlignLeft);
+    QTextTable *table = m_cursor.insertTable(1, 1, format);
+    m_rows.push_back(Row{table, 0, false});
+}
+
+void DocumentBuilder::nextCell()
+{
+    Row &row = m_rows.back();
+    row.cellEnded = false;
+    if (!row.table) {
+        m_run.append(u'\t');
+        return;
+    }
+    if (row.cell + 1 >= maxRowCells) {
+        m_cursor = row.table->cellAt(0, row.cell).lastCursorPosition();
+        m_cursor.insertBlock();
+        return;
+    }
+    ++row.cell;
+    row.table->appendColumns(1);
+    m_cursor = row.table->cellAt(0, row.cell).firstCursorPosition();
+}
+
+void DocumentBuilder::closeRow()
+{
+    const Row row = m_rows.back();
+    m_rows.pop_back();
+    if (!row.table) {
+        m_cursor.insertBlock(m_cursor.blockFormat(), m_format);
+        return;
+    }
+    m_cursor.setPosition(row.table->lastPosition() + 1);
+}
+
+void DocumentBuilder::endCell(const QTextBlockFormat &format)
+{
+    if (m_rows.empty())
+        return;
+    flush();
+    m_cursor.setBlockFormat(format);
+    m_rows.back().cellEnded = true;
+}
+
+void DocumentBuilder::endRow(int level, const std::vector<qreal> &cellWidths)
+{
+    if (level < 1 || tableLevel() < level)
+        return;
+    flush();
+    while (tableLevel() > level)
+        closeRow();
+    QTextTable *table = m_rows.back().table;
+    if (table && static_cast<size_t>(table->columns()) == cellWidths.size()
+        && std::all_of(cellWidths.begin(), cellWidths.end(), [](qreal w) { return w > 0; })) {
+        QList<QTextLength> widths;
+        for (const qreal width : cellWidths)
+            widths << QTextLength(QTextLength::FixedLength, width);
+        QTextTableFormat format = table->format();
+        format.setColumnWidthConstraints(widths);
+        table->setFormat(format);
+    }
+    closeRow();
+}
+
+void DocumentBuilder::insertPicture(const QImage &image, QSizeF size)
+{
+    flush();
+    const QUrl name(QStringLiteral("picture:%1").arg(++m_pictures));
+    m_doc.addResource(QTextDocument::ImageResource, name, image);
+    QTextImageFormat format;
+    format.setName(name.toString());
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    m_cursor.insertImage(format);
+}
+
 void DocumentBuilder::copy(const QTextDocument &from, QTextDocument &to)
 {
-    DocumentBuilder builder(to);
-    QTextBlock block = from.begin();
-    while (block.isValid()) {
+    const bool undoWasEnabled = to.isUndoRedoEnabled();
+    to.setUndoRedoEnabled(false);
+    to.clear();
+    QTextCursor cursor(&to);
+    cursor.beginEditBlock();
+    for (QTextBlock block = from.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            builder.setCharFormat(fragment.charFormat());
-            builder.append(fragment.text());
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            to.addResource(QTextDocument::ImageResource,
+                           name,
+                           from.resource(QTextDocument::ImageResource, name));
         }
-        const QTextBlock next = block.next();
-        if (next.isValid())
-            builder.endParagraph(block.blockFormat());
-        else
-            builder.finish(block.blockFormat());
-        block = next;
     }
+    cursor.insertFragment(QTextDocumentFragment(&from));
+    // The fragment brings the paragraph formats of all blocks but the first.
+    cursor.setPosition(0);
+    cursor.setBlockFormat(from.begin().blockFormat());
+    cursor.endEditBlock();
+    to.setUndoRedoEnabled(undoWasEnabled);
 }

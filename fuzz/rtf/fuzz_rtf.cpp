@@ -9,11 +9,12 @@
 
 namespace {
 
-// No construct of either format yields more characters than it takes bytes; the document counts
-// one more for its last paragraph end.
+// No construct of either format yields more characters than it takes bytes, but for tables: a
+// row begun at a nesting level costs two marks per level (its first cell and its end), so a
+// short paragraph can open several; the document counts one more for its last paragraph end.
 void checkGrowth(const QTextDocument &doc, QByteArrayView input)
 {
-    if (doc.characterCount() > input.size() + 1)
+    if (doc.characterCount() > 3 * input.size() + 1)
         abort();
 }
 
