@@ -135,23 +135,25 @@ void DocumentBuilder::finish(const QTextBlockFormat &format)
 void DocumentBuilder::setTableLevel(int level)
 {
     level = std::clamp(level, 0, maxTableDepth);
-    if (level == tableLevel() && !cellEnded())
+    if (level == tableLevel() && !cellPending())
         return;
     flush();
     while (tableLevel() > level)
-        closeRow();
-    if (cellEnded())
+        closeTable();
+    if (!m_tables.empty() && m_tables.back().rowEnded)
+        nextRow();
+    else if (cellPending())
         nextCell();
     while (tableLevel() < level)
-        beginRow();
+        beginTable();
 }
 
-void DocumentBuilder::beginRow()
+void DocumentBuilder::beginTable()
 {
-    const bool asParagraph
-        = m_tableRows >= maxTableRows || (!m_rows.empty() && !m_rows.back().table);
-    if (asParagraph) {
-        m_rows.push_back(Row{});
+    const bool asParagraphs
+        = m_tableRows >= maxTableRows || (!m_tables.empty() && !m_tables.back().table);
+    if (asParagraphs) {
+        m_tables.push_back(OpenTable{});
         return;
     }
     ++m_tableRows;
@@ -162,46 +164,65 @@ void DocumentBuilder::beginRow()
     format.setCellSpacing(0);
     format.setCellPadding(2);
     format.setAlignment(Qt::AlignLeft);
-    QTextTable *table = m_cursor.insertTable(1, 1, format);
-    m_rows.push_back(Row{table, 0, false});
+    m_tables.push_back(OpenTable{m_cursor.insertTable(1, 1, format)});
 }
 
 void DocumentBuilder::nextCell()
 {
-    Row &row = m_rows.back();
-    row.cellEnded = false;
-    if (!row.table) {
+    OpenTable &open = m_tables.back();
+    open.cellEnded = false;
+    if (!open.table) {
         m_run.append(u'\t');
         return;
     }
-    if (row.cell + 1 >= maxRowCells) {
-        m_cursor = row.table->cellAt(0, row.cell).lastCursorPosition();
+    if (open.cell + 1 >= maxRowCells) {
+        // Cells past the last column there may be share it.
+        m_cursor = open.table->cellAt(open.row, open.cell).lastCursorPosition();
         m_cursor.insertBlock();
         return;
     }
-    ++row.cell;
-    row.table->appendColumns(1);
-    m_cursor = row.table->cellAt(0, row.cell).firstCursorPosition();
+    ++open.cell;
+    if (open.cell >= open.table->columns())
+        open.table->appendColumns(1);
+    m_cursor = open.table->cellAt(open.row, open.cell).firstCursorPosition();
 }
 
-void DocumentBuilder::closeRow()
+void DocumentBuilder::nextRow()
 {
-    const Row row = m_rows.back();
-    m_rows.pop_back();
-    if (!row.table) {
-        m_cursor.insertBlock(m_cursor.blockFormat(), m_format);
+    OpenTable &open = m_tables.back();
+    open.rowEnded = open.cellEnded = false;
+    open.cell = 0;
+    if (!open.table)
+        return;
+    if (m_tableRows >= maxTableRows) {
+        // The rest of this table, and of every later one, as paragraphs.
+        closeTable();
+        m_tables.push_back(OpenTable{});
         return;
     }
-    m_cursor.setPosition(row.table->lastPosition() + 1);
+    ++m_tableRows;
+    ++open.row;
+    open.table->appendRows(1);
+    m_cursor = open.table->cellAt(open.row, 0).firstCursorPosition();
+}
+
+void DocumentBuilder::closeTable()
+{
+    const OpenTable open = m_tables.back();
+    m_tables.pop_back();
+    if (open.table)
+        m_cursor.setPosition(open.table->lastPosition() + 1);
+    else if (!open.rowEnded)
+        m_cursor.insertBlock(m_cursor.blockFormat(), m_format);
 }
 
 void DocumentBuilder::endCell(const QTextBlockFormat &format)
 {
-    if (m_rows.empty())
+    if (m_tables.empty())
         return;
     flush();
     m_cursor.setBlockFormat(format);
-    m_rows.back().cellEnded = true;
+    m_tables.back().cellEnded = true;
 }
 
 void DocumentBuilder::endRow(int level, const std::vector<qreal> &cellWidths)
@@ -210,18 +231,23 @@ void DocumentBuilder::endRow(int level, const std::vector<qreal> &cellWidths)
         return;
     flush();
     while (tableLevel() > level)
-        closeRow();
-    QTextTable *table = m_rows.back().table;
-    if (table && static_cast<size_t>(table->columns()) == cellWidths.size()
+        closeTable();
+    OpenTable &open = m_tables.back();
+    open.rowEnded = true;
+    if (!open.table) {
+        m_cursor.insertBlock(m_cursor.blockFormat(), m_format);
+        return;
+    }
+    QTextTableFormat format = open.table->format();
+    if (format.columnWidthConstraints().isEmpty()
+        && static_cast<size_t>(open.table->columns()) == cellWidths.size()
         && std::all_of(cellWidths.begin(), cellWidths.end(), [](qreal w) { return w > 0; })) {
         QList<QTextLength> widths;
         for (const qreal width : cellWidths)
             widths << QTextLength(QTextLength::FixedLength, width);
-        QTextTableFormat format = table->format();
         format.setColumnWidthConstraints(widths);
-        table->setFormat(format);
+        open.table->setFormat(format);
     }
-    closeRow();
 }
 
 void DocumentBuilder::insertPicture(const QImage &image, QSizeF size)

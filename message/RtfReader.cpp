@@ -842,7 +842,7 @@ int RtfReader::tableLevel(const ParaProps &props)
 void RtfReader::placeContent()
 {
     const int level = tableLevel(m_stack.back().para);
-    if (level == m_builder.tableLevel() && !m_builder.cellEnded())
+    if (level == m_builder.tableLevel() && !m_builder.cellPending())
         return;
     flushBytes();
     m_builder.setTableLevel(level);

@@ -92,6 +92,7 @@ private slots:
     void tables_data();
     void tables();
     void tableColumnWidths();
+    void tableRowLimit();
     void pictures_data();
     void pictures();
     void picturesFitTheWidth();
@@ -198,12 +199,17 @@ void TestRtfReader::tables_data()
 
     QTest::newRow("WordPad, simple table")
         << fixture("wordpad_table.rtf")
-        << "Shopping\n{Item | Qty | Price}\n{Tea | 2 | 3.50}\nThanks\n";
+        << "Shopping\n{Item | Qty | Price / Tea | 2 | 3.50}\nThanks\n";
     QTest::newRow("Word, nested table with its copy for old readers")
         << fixture("word_nested_table.rtf") << "Before\n{Outer A | {Inner 1 | Inner 2}\n}\nAfter\n";
     QTest::newRow("cells without intbl are apart by tabs")
         << rtf("a\\cell b\\cell\\row c") << "a\tb\t\nc";
     QTest::newRow("empty cells") << rtf("\\intbl\\cell\\cell x\\cell\\row\\pard") << "{ |  | x}\n";
+    QTest::newRow("rows of different lengths")
+        << rtf("\\intbl a\\cell\\row\\intbl b\\cell c\\cell d\\cell\\row\\intbl e\\cell\\row")
+        << "{a |  |  / b | c | d / e |  | }\n";
+    QTest::newRow("tables apart by a paragraph")
+        << rtf("\\intbl a\\cell\\row\\pard x\\par\\intbl b\\cell\\row") << "{a}\nx\n{b}\n";
     QTest::newRow("paragraphs inside a cell")
         << rtf("\\intbl a\\par b\\cell c\\cell\\row\\pard d") << "{a\nb | c}\nd";
     QTest::newRow("row left open at the end") << rtf("\\intbl a\\cell b") << "{a | b}\n";
@@ -231,19 +237,28 @@ void TestRtfReader::tableColumnWidths()
 {
     QTextDocument doc;
     QCOMPARE(RtfReader::read(fixture("wordpad_table.rtf"), doc), RtfReader::Error::None);
-    QList<QTextTable *> tables;
-    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
-        if (auto *table = qobject_cast<QTextTable *>(frame))
-            tables << table;
-    }
-    QCOMPARE(tables.size(), 2);
+    const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    const auto *table = qobject_cast<QTextTable *>(frames[0]);
+    QVERIFY(table);
     // \cellx1500 \cellx3000 \cellx4500 after \trleft-108, in twips.
     const QList<QTextLength> widths{QTextLength(QTextLength::FixedLength, 1608 / 15.0),
                                     QTextLength(QTextLength::FixedLength, 100),
                                     QTextLength(QTextLength::FixedLength, 100)};
-    for (QTextTable *table : tables)
-        QCOMPARE(table->format().columnWidthConstraints(), widths);
+    QCOMPARE(table->format().columnWidthConstraints(), widths);
     QCOMPARE(formatOf(doc, "Item").fontWeight(), QFont::Bold);
+}
+
+void TestRtfReader::tableRowLimit()
+{
+    QByteArray rows;
+    for (int row = 0; row <= DocumentBuilder::maxTableRows; ++row)
+        rows += "\\intbl a\\cell b\\cell\\row";
+    QTextDocument doc;
+    QCOMPARE(RtfReader::read(rtf(rows + "\\pard end"), doc), RtfReader::Error::None);
+    const QString structure = documentStructure(doc);
+    QCOMPARE(structure.count(QStringLiteral(" / ")), DocumentBuilder::maxTableRows - 1);
+    QVERIFY2(structure.endsWith("a | b}\na\tb\nend"), qPrintable(structure.right(40)));
 }
 
 void TestRtfReader::pictures_data()
