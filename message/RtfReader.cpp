@@ -556,6 +556,8 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
     const Keyword *keyword = word.empty() ? nullptr : findKeyword(word);
     if (m_stack.empty())
         return;
+    // No character spans a control word.
+    m_trailNext = m_rawTrailNext = false;
     if (m_starred) {
         m_starred = false;
         if (!keyword || !isDestination(keyword->kind)) {
