@@ -1,5 +1,7 @@
 #include "engine/ClockValues.h"
 
+#include "engine/HexDigit.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -41,17 +43,6 @@ CivilDate civilFromDays(std::int64_t z)
 bool isBlank(char c)
 {
     return c == ' ';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

@@ -126,18 +126,25 @@ QString CodePageDecoder::decode(int codePage, QByteArrayView bytes)
     return out;
 }
 
-void CodePageDecoder::decodeAppend(int codePage, QByteArrayView bytes, QString &out)
+bool CodePageDecoder::decodeAppend(int codePage,
+                                   QByteArrayView bytes,
+                                   QString &out,
+                                   OnError onError)
 {
     if (bytes.isEmpty())
-        return;
+        return true;
+    if (codePage == utf16LE || codePage == utf16BE) {
+        appendUtf16(bytes, codePage == utf16LE, out);
+        return true;
+    }
     if (isAscii(bytes)) {
         out.append(QLatin1StringView(bytes.data(), bytes.size()));
-        return;
+        return true;
     }
     void *const handle = codePage == windowsLatin1 ? nullptr : converter(codePage);
     if (!handle) {
         appendWindows1252(bytes, out);
-        return;
+        return true;
     }
     const auto cd = static_cast<iconv_t>(handle);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -152,6 +159,7 @@ void CodePageDecoder::decodeAppend(int codePage, QByteArrayView bytes, QString &
     qsizetype written = 0; // in bytes
     char *outPtr = nullptr;
     size_t outLeft = 0;
+    bool clean = true;
     auto place = [&] {
         outPtr = reinterpret_cast<char *>(out.data() + start) + written;
         outLeft = static_cast<size_t>(capacity) * sizeof(char16_t) - static_cast<size_t>(written);
@@ -170,6 +178,9 @@ void CodePageDecoder::decodeAppend(int codePage, QByteArrayView bytes, QString &
             grow();
             continue;
         }
+        clean = false;
+        if (onError == OnError::Stop)
+            break;
         if (outLeft < sizeof(char16_t))
             grow();
         const char16_t replacement = replacementChar;
@@ -193,6 +204,46 @@ void CodePageDecoder::decodeAppend(int codePage, QByteArrayView bytes, QString &
     }
     written = outPtr - reinterpret_cast<char *>(out.data() + start);
     out.resize(start + written / static_cast<qsizetype>(sizeof(char16_t)));
+    return clean;
+}
+
+CodePageDecoder::ByteOrderMark CodePageDecoder::byteOrderMark(QByteArrayView data)
+{
+    if (data.startsWith("\xFF\xFE"))
+        return {utf16LE, 2};
+    if (data.startsWith("\xFE\xFF"))
+        return {utf16BE, 2};
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return {utf8, 3};
+    return {};
+}
+
+bool CodePageDecoder::isAsciiCompatible(int codePage)
+{
+    return codePage != utf16LE && codePage != utf16BE;
+}
+
+bool CodePageDecoder::isDoubleByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
+           || codePage == 1361;
+}
+
+bool CodePageDecoder::isLeadByte(int codePage, unsigned char byte)
+{
+    switch (codePage) {
+    case 932:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return byte >= 0x81 && byte <= 0xFE;
+    case 1361:
+        return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE)
+               || (byte >= 0xE0 && byte <= 0xF9);
+    default:
+        return false;
+    }
 }
 
 void *CodePageDecoder::converter(int codePage)
@@ -210,6 +261,20 @@ void *CodePageDecoder::converter(int codePage)
     }
     m_converters.emplace(codePage, handle);
     return handle;
+}
+
+void CodePageDecoder::appendUtf16(QByteArrayView bytes, bool littleEndian, QString &out)
+{
+    const qsizetype units = bytes.size() / 2;
+    const qsizetype start = out.size();
+    out.resize(start + units);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data() + start);
+    const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i, src += 2) {
+        *dst++ = littleEndian ? char16_t(src[0] | src[1] << 8) : char16_t(src[0] << 8 | src[1]);
+    }
+    if (bytes.size() % 2)
+        out.append(QChar(replacementChar));
 }
 
 void CodePageDecoder::appendWindows1252(QByteArrayView bytes, QString &out)
@@ -335,4 +400,98 @@ int CodePageDecoder::codePageForLocale(const QLocale &locale)
     default:
         return 1252;
     }
+}
+
+int CodePageDecoder::codePageForCharsetName(QByteArrayView name)
+{
+    struct Alias
+    {
+        const char *name;
+        int codePage;
+    };
+    // The labels browsers accept for the encodings decoded here; ISO-8859-1 and ASCII pages are
+    // read as Windows-1252, as browsers do.
+    static constexpr Alias aliases[] = {
+        {"utf-8", utf8},
+        {"utf8", utf8},
+        {"unicode-1-1-utf-8", utf8},
+        {"utf-16le", utf16LE},
+        {"utf-16", utf16LE},
+        {"utf-16be", utf16BE},
+        {"shift_jis", 932},
+        {"shift-jis", 932},
+        {"sjis", 932},
+        {"x-sjis", 932},
+        {"ms_kanji", 932},
+        {"csshiftjis", 932},
+        {"windows-31j", 932},
+        {"cp932", 932},
+        {"ms932", 932},
+        {"gbk", 936},
+        {"gb2312", 936},
+        {"gb_2312", 936},
+        {"gb_2312-80", 936},
+        {"csgb2312", 936},
+        {"x-gbk", 936},
+        {"chinese", 936},
+        {"cp936", 936},
+        {"windows-936", 936},
+        {"gb18030", 54936},
+        {"big5", 950},
+        {"big5-hkscs", 950},
+        {"cn-big5", 950},
+        {"csbig5", 950},
+        {"x-x-big5", 950},
+        {"cp950", 950},
+        {"euc-kr", 949},
+        {"ks_c_5601-1987", 949},
+        {"ks_c_5601-1989", 949},
+        {"ksc5601", 949},
+        {"ksc_5601", 949},
+        {"korean", 949},
+        {"windows-949", 949},
+        {"cp949", 949},
+        {"euc-jp", 51932},
+        {"x-euc-jp", 51932},
+        {"iso-8859-1", 1252},
+        {"iso8859-1", 1252},
+        {"latin1", 1252},
+        {"l1", 1252},
+        {"us-ascii", 1252},
+        {"ascii", 1252},
+        {"iso-8859-2", 28592},
+        {"iso-8859-3", 28593},
+        {"iso-8859-4", 28594},
+        {"iso-8859-5", 28595},
+        {"iso-8859-6", 28596},
+        {"iso-8859-7", 28597},
+        {"iso-8859-8", 28598},
+        {"iso-8859-9", 1254},
+        {"iso-8859-13", 28603},
+        {"iso-8859-15", 28605},
+        {"koi8-r", 20866},
+        {"koi8-u", 21866},
+        {"ibm866", 866},
+        {"cp866", 866},
+        {"tis-620", 874},
+        {"iso-8859-11", 874},
+        {"windows-874", 874},
+        {"macintosh", 10000},
+        {"x-mac-roman", 10000},
+    };
+    const QByteArray lower = name.toByteArray().trimmed().toLower();
+    for (const Alias &alias : aliases) {
+        if (lower == alias.name)
+            return alias.codePage;
+    }
+    // windows-1250 ... windows-1258, also written cp1250 or x-cp1250.
+    for (const char *prefix : {"windows-", "cp", "x-cp"}) {
+        if (!lower.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int number = lower.mid(qsizetype(strlen(prefix))).toInt(&ok);
+        if (ok && number >= 1250 && number <= 1258)
+            return number;
+    }
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "message/MessageFile.h"
 
 #include "message/DocumentBuilder.h"
+#include "message/PictureHandler.h"
 #include "message/PlainTextReader.h"
 #include "message/RtfReader.h"
 
@@ -35,6 +36,7 @@ bool MessageFile::load(const QString &fileName, QTextDocument &doc, int legacyCo
         return false;
     }
     DocumentBuilder::copy(loaded, doc);
+    PictureHandler::install(doc);
     return true;
 }
 

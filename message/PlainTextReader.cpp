@@ -3,73 +3,41 @@
 #include "message/CodePageDecoder.h"
 #include "message/DocumentBuilder.h"
 
-#include <QStringDecoder>
 #include <QTextBlockFormat>
-
-namespace {
-
-// The mark is removed before decoding; a second one is text (a zero-width no-break space).
-constexpr auto decoderFlags
-    = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
-
-bool startsWith(QByteArrayView data, std::initializer_list<unsigned char> mark)
-{
-    if (data.size() < static_cast<qsizetype>(mark.size()))
-        return false;
-    qsizetype i = 0;
-    for (const unsigned char b : mark) {
-        if (static_cast<unsigned char>(data[i++]) != b)
-            return false;
-    }
-    return true;
-}
-
-QString decodeUtf16(QByteArrayView data, QStringDecoder::Encoding encoding)
-{
-    const qsizetype even = data.size() & ~qsizetype(1);
-    QStringDecoder decoder(encoding, decoderFlags);
-    QString text = decoder.decode(data.first(even));
-    if (even != data.size())
-        text.append(QChar(QChar::ReplacementCharacter));
-    return text;
-}
-
-} // namespace
 
 PlainTextReader::Encoding PlainTextReader::detect(QByteArrayView data)
 {
-    if (startsWith(data, {0xFF, 0xFE}))
+    switch (CodePageDecoder::byteOrderMark(data).codePage) {
+    case CodePageDecoder::utf16LE:
         return Encoding::Utf16LE;
-    if (startsWith(data, {0xFE, 0xFF}))
+    case CodePageDecoder::utf16BE:
         return Encoding::Utf16BE;
-    if (startsWith(data, {0xEF, 0xBB, 0xBF}))
+    case CodePageDecoder::utf8:
         return Encoding::Utf8WithMark;
-    QStringDecoder utf8(QStringDecoder::Utf8, decoderFlags);
-    const QString text = utf8.decode(data);
-    return utf8.hasError() ? Encoding::Legacy : Encoding::Utf8;
+    default:
+        break;
+    }
+    QString text;
+    return CodePageDecoder().decodeAppend(
+               CodePageDecoder::utf8, data, text, CodePageDecoder::OnError::Stop)
+               ? Encoding::Utf8
+               : Encoding::Legacy;
 }
 
 QString PlainTextReader::decode(QByteArrayView data, int legacyCodePage)
 {
-    switch (detect(data)) {
-    case Encoding::Utf16LE:
-        return decodeUtf16(data.sliced(2), QStringDecoder::Utf16LE);
-    case Encoding::Utf16BE:
-        return decodeUtf16(data.sliced(2), QStringDecoder::Utf16BE);
-    case Encoding::Utf8WithMark: {
-        QStringDecoder decoder(QStringDecoder::Utf8, decoderFlags);
-        return decoder.decode(data.sliced(3));
-    }
-    case Encoding::Utf8:
-    case Encoding::Legacy:
-        break;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, decoderFlags);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
     CodePageDecoder decoder;
-    return decoder.decode(legacyCodePage, data);
+    QString text;
+    // The mark is removed before decoding; a second one is text (a zero-width no-break space).
+    if (const auto mark = CodePageDecoder::byteOrderMark(data); mark.codePage != 0) {
+        decoder.decodeAppend(mark.codePage, data.sliced(mark.length), text);
+        return text;
+    }
+    if (decoder.decodeAppend(CodePageDecoder::utf8, data, text, CodePageDecoder::OnError::Stop))
+        return text;
+    text.clear();
+    decoder.decodeAppend(legacyCodePage, data, text);
+    return text;
 }
 
 PlainTextReader::Error

@@ -1,9 +1,12 @@
 #include "message/RtfReader.h"
 
+#include "engine/HexDigit.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -20,6 +23,7 @@ enum class Kw {
     AssocItalic,
     AssocFont,
     Single,
+    Low,
     DoubleByte,
     RightToLeft,
     Plain,
@@ -58,7 +62,29 @@ enum class Kw {
     Blue,
     Bin,
     Char, // a character given by its code in the table
+    Hidden,
+    Reveal,
+    KnownDestination,
+    Picture,
+    PictureFormat, // the format in unit
+    PictureGoalWidth,
+    PictureGoalHeight,
+    PictureScaleX,
+    PictureScaleY,
+    InTable,
+    NestingLevel,
+    Cell, // unit: the least table level
+    Row,  // unit: 1 for \row, 2 for \nestrow
+    RowDefaults,
+    RowLeft,
+    CellEdge,
+    NestedRowDefinition,
 };
+
+constexpr char16_t pictureFormat(RtfPicture::Format format)
+{
+    return static_cast<char16_t>(format);
+}
 
 struct Keyword
 {
@@ -89,7 +115,8 @@ constexpr std::array keywords{
     Keyword{"blue", Kw::Blue},
     Keyword{"bullet", Kw::Char, 0x2022},
     Keyword{"cb", Kw::Background},
-    Keyword{"cell", Kw::Tab},
+    Keyword{"cell", Kw::Cell, 1},
+    Keyword{"cellx", Kw::CellEdge},
     Keyword{"cf", Kw::Colour},
     Keyword{"chcbpat", Kw::Background},
     Keyword{"colortbl", Kw::ColourTable},
@@ -99,10 +126,12 @@ constexpr std::array keywords{
     Keyword{"datastore", Kw::Skip},
     Keyword{"dbch", Kw::DoubleByte},
     Keyword{"deff", Kw::DefaultFont},
+    Keyword{"dibitmap", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Dib)},
     Keyword{"do", Kw::Skip},
     Keyword{"doccomm", Kw::Skip},
     Keyword{"docvar", Kw::Skip},
     Keyword{"emdash", Kw::Char, 0x2014},
+    Keyword{"emfblip", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
     Keyword{"emspace", Kw::Char, 0x2003},
     Keyword{"endash", Kw::Char, 0x2013},
     Keyword{"enspace", Kw::Char, 0x2002},
@@ -132,6 +161,9 @@ constexpr std::array keywords{
     Keyword{"highlight", Kw::Background},
     Keyword{"i", Kw::Italic},
     Keyword{"info", Kw::Skip},
+    Keyword{"intbl", Kw::InTable},
+    Keyword{"itap", Kw::NestingLevel},
+    Keyword{"jpegblip", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Jpeg)},
     Keyword{"keywords", Kw::Skip},
     Keyword{"ldblquote", Kw::Char, 0x201C},
     Keyword{"li", Kw::LeftIndent},
@@ -139,16 +171,19 @@ constexpr std::array keywords{
     Keyword{"line", Kw::Line},
     Keyword{"listoverridetable", Kw::Skip},
     Keyword{"listtable", Kw::Skip},
-    Keyword{"loch", Kw::Single},
+    Keyword{"loch", Kw::Low},
     Keyword{"lquote", Kw::Char, 0x2018},
     Keyword{"ltrch", Kw::Single},
     Keyword{"ltrmark", Kw::Char, 0x200E},
     Keyword{"mac", Kw::Mac},
-    Keyword{"nestcell", Kw::Tab},
-    Keyword{"nestrow", Kw::Par},
+    Keyword{"macpict", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
+    Keyword{"nestcell", Kw::Cell, 2},
+    Keyword{"nestrow", Kw::Row, 2},
+    Keyword{"nesttableprops", Kw::NestedRowDefinition},
+    Keyword{"nonesttables", Kw::Skip},
     Keyword{"nonshppict", Kw::Skip},
     Keyword{"nosupersub", Kw::NoSuperSub},
-    Keyword{"object", Kw::Skip},
+    Keyword{"object", Kw::Hidden},
     Keyword{"operator", Kw::Skip},
     Keyword{"page", Kw::Par},
     Keyword{"par", Kw::Par},
@@ -156,8 +191,14 @@ constexpr std::array keywords{
     Keyword{"pc", Kw::Pc},
     Keyword{"pca", Kw::Pca},
     Keyword{"pgdsctbl", Kw::Skip},
-    Keyword{"pict", Kw::Skip},
+    Keyword{"pichgoal", Kw::PictureGoalHeight},
+    Keyword{"picscalex", Kw::PictureScaleX},
+    Keyword{"picscaley", Kw::PictureScaleY},
+    Keyword{"pict", Kw::Picture},
+    Keyword{"picwgoal", Kw::PictureGoalWidth},
     Keyword{"plain", Kw::Plain},
+    Keyword{"pmmetafile", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
+    Keyword{"pngblip", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Png)},
     Keyword{"private", Kw::Skip},
     Keyword{"qc", Kw::AlignCentre},
     Keyword{"qd", Kw::AlignJustify},
@@ -167,10 +208,11 @@ constexpr std::array keywords{
     Keyword{"qr", Kw::AlignRight},
     Keyword{"rdblquote", Kw::Char, 0x201D},
     Keyword{"red", Kw::Red},
+    Keyword{"result", Kw::Reveal},
     Keyword{"revtbl", Kw::Skip},
     Keyword{"ri", Kw::RightIndent},
     Keyword{"rin", Kw::RightIndent},
-    Keyword{"row", Kw::Par},
+    Keyword{"row", Kw::Row, 1},
     Keyword{"rquote", Kw::Char, 0x2019},
     Keyword{"rsidtbl", Kw::Skip},
     Keyword{"rtlch", Kw::RightToLeft},
@@ -179,7 +221,7 @@ constexpr std::array keywords{
     Keyword{"sb", Kw::SpaceBefore},
     Keyword{"sect", Kw::Par},
     Keyword{"shp", Kw::Skip},
-    Keyword{"shppict", Kw::Skip},
+    Keyword{"shppict", Kw::KnownDestination},
     Keyword{"strike", Kw::Strike},
     Keyword{"striked", Kw::Strike},
     Keyword{"stylesheet", Kw::Skip},
@@ -191,9 +233,12 @@ constexpr std::array keywords{
     Keyword{"template", Kw::Skip},
     Keyword{"themedata", Kw::Skip},
     Keyword{"title", Kw::Skip},
+    Keyword{"trleft", Kw::RowLeft},
+    Keyword{"trowd", Kw::RowDefaults},
     Keyword{"txe", Kw::Skip},
     Keyword{"u", Kw::Unicode},
     Keyword{"uc", Kw::UnicodeSkip},
+    Keyword{"ud", Kw::Reveal},
     Keyword{"ul", Kw::Underline},
     Keyword{"uld", Kw::Underline},
     Keyword{"uldash", Kw::Underline},
@@ -212,7 +257,10 @@ constexpr std::array keywords{
     Keyword{"ululdbwave", Kw::Underline},
     Keyword{"ulw", Kw::Underline},
     Keyword{"ulwave", Kw::Underline},
+    Keyword{"upr", Kw::Hidden},
     Keyword{"userprops", Kw::Skip},
+    Keyword{"wbitmap", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
+    Keyword{"wmetafile", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
     Keyword{"xe", Kw::Skip},
     Keyword{"xmlnstbl", Kw::Skip},
     Keyword{"zwbo", Kw::Char, 0x200B},
@@ -239,6 +287,8 @@ constexpr qsizetype maxWordLength = 32;
 constexpr qint64 maxParam = 0x7FFFFFFF;
 
 constexpr int maxHalfPoints = 3276;
+// Twips to the document's pixels at 96 dots per inch.
+constexpr double twipsPerPixel = 15.0;
 constexpr int maxTwips = 31680; // 22 inches
 constexpr qsizetype maxFontName = 256;
 
@@ -252,20 +302,28 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isSkippedGroupSyntax(char c)
 {
     return c == '{' || c == '}' || c == '\\';
+}
+
+// The words that may follow \* and keep their meaning; after \* any other word starts a group
+// to skip, as readers that do not know a destination must.
+bool isDestination(Kw kind)
+{
+    switch (kind) {
+    case Kw::Skip:
+    case Kw::FontTable:
+    case Kw::ColourTable:
+    case Kw::Hidden:
+    case Kw::Reveal:
+    case Kw::KnownDestination:
+    case Kw::Picture:
+    case Kw::NestedRowDefinition:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -308,30 +366,29 @@ RtfReader::Error RtfReader::parse()
                 ++m_pos;
                 // Only \bin matters here: its data may hold braces.
                 if (m_pos < size && isLetter(bytes[m_pos])) {
-                    const qsizetype start = m_pos;
-                    while (m_pos < size && isLetter(bytes[m_pos]))
-                        ++m_pos;
-                    const bool isBin
-                        = m_pos - start == 3 && std::string_view(bytes + start, 3) == "bin";
-                    qint64 value = 0;
-                    const bool negative
-                        = m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1]);
-                    if (negative)
-                        ++m_pos;
-                    while (m_pos < size && isDigit(bytes[m_pos]))
-                        value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
-                    if (m_pos < size && bytes[m_pos] == ' ')
-                        ++m_pos;
-                    if (isBin && !negative)
-                        skipBinary(static_cast<int>(value));
+                    const ControlWord word = scanControlWord();
+                    if (word.name == "bin" && word.param >= 0)
+                        skipBinary(word.param);
                 } else if (m_pos < size) {
                     ++m_pos; // a symbol, including an escaped brace
                 }
             } else {
-                ++m_pos;
-                while (m_pos < size && !isSkippedGroupSyntax(bytes[m_pos]))
-                    ++m_pos;
+                // A double-byte character is passed whole: its trail byte may look like a brace.
+                const int codePage = codePageOf(m_stack.back().chars);
+                while (m_pos < size && !isSkippedGroupSyntax(bytes[m_pos])) {
+                    const auto byte = static_cast<unsigned char>(bytes[m_pos]);
+                    m_pos += byte >= 0x80 && CodePageDecoder::isLeadByte(codePage, byte) ? 2 : 1;
+                }
+                m_pos = std::min(m_pos, size);
             }
+            continue;
+        }
+
+        if (m_rawTrailNext && (c == '{' || c == '}' || c == '\\')
+            && !(c == '\\' && m_pos + 2 < size && bytes[m_pos + 1] == '\''
+                 && hexValue(bytes[m_pos + 2]) >= 0)) {
+            ++m_pos;
+            textByte(static_cast<unsigned char>(c), true);
             continue;
         }
 
@@ -359,29 +416,8 @@ RtfReader::Error RtfReader::parse()
                 controlSymbol(bytes[m_pos]);
                 break;
             }
-            const qsizetype start = m_pos;
-            while (m_pos < size && isLetter(bytes[m_pos]))
-                ++m_pos;
-            const qsizetype length = m_pos - start;
-            bool hasParam = false;
-            bool negative = false;
-            if (m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1])) {
-                negative = true;
-                ++m_pos;
-            }
-            qint64 value = 0;
-            while (m_pos < size && isDigit(bytes[m_pos])) {
-                hasParam = true;
-                value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
-            }
-            if (m_pos < size && bytes[m_pos] == ' ')
-                ++m_pos;
-            const int param = static_cast<int>(negative ? -value : value);
-            const std::string_view word
-                = length <= maxWordLength
-                      ? std::string_view(bytes + start, static_cast<size_t>(length))
-                      : std::string_view();
-            controlWord(word, hasParam, param);
+            const ControlWord word = scanControlWord();
+            controlWord(word.name, word.hasParam, word.param);
             break;
         }
         case '\r':
@@ -390,7 +426,7 @@ RtfReader::Error RtfReader::parse()
             break;
         default:
             ++m_pos;
-            textByte(static_cast<unsigned char>(c));
+            textByte(static_cast<unsigned char>(c), true);
             break;
         }
     }
@@ -398,6 +434,33 @@ RtfReader::Error RtfReader::parse()
     flushBytes();
     m_builder.finish(blockFormat(m_stack.empty() ? ParaProps() : m_stack.back().para));
     return Error::None;
+}
+
+RtfReader::ControlWord RtfReader::scanControlWord()
+{
+    const qsizetype size = m_data.size();
+    const char *const bytes = m_data.data();
+    const qsizetype start = m_pos;
+    while (m_pos < size && isLetter(bytes[m_pos]))
+        ++m_pos;
+    const qsizetype length = m_pos - start;
+    ControlWord word;
+    bool negative = false;
+    if (m_pos + 1 < size && bytes[m_pos] == '-' && isDigit(bytes[m_pos + 1])) {
+        negative = true;
+        ++m_pos;
+    }
+    qint64 value = 0;
+    while (m_pos < size && isDigit(bytes[m_pos])) {
+        word.hasParam = true;
+        value = std::min(value * 10 + (bytes[m_pos++] - '0'), maxParam);
+    }
+    if (m_pos < size && bytes[m_pos] == ' ')
+        ++m_pos;
+    word.param = static_cast<int>(negative ? -value : value);
+    if (length <= maxWordLength)
+        word.name = std::string_view(bytes + start, static_cast<size_t>(length));
+    return word;
 }
 
 void RtfReader::popGroup()
@@ -409,6 +472,8 @@ void RtfReader::popGroup()
     const Destination closed = m_stack.back().destination;
     if (closed == Destination::FontTable)
         endFont();
+    if (closed == Destination::Picture && m_stack.size() == m_pictureDepth)
+        finishPicture();
     if (m_stack.size() == 1) {
         // The document group ends the document; anything after it is not read.
         m_done = true;
@@ -439,12 +504,19 @@ void RtfReader::controlSymbol(char symbol)
             ++digits;
             ++m_pos;
         }
-        if (digits > 0)
-            textByte(static_cast<unsigned char>(value));
+        if (digits == 0)
+            return;
+        if (value == '\r' || value == '\n')
+            lineEndEscape(static_cast<unsigned char>(value));
+        else
+            textByte(static_cast<unsigned char>(value), false);
         return;
     }
     if (symbol == '*') {
-        m_stack.back().destination = Destination::Skip;
+        if (m_pos + 1 < m_data.size() && m_data[m_pos] == '\\' && isLetter(m_data[m_pos + 1]))
+            m_starred = true;
+        else
+            m_stack.back().destination = Destination::Skip;
         return;
     }
     if (m_pendingSkip > 0) {
@@ -456,7 +528,7 @@ void RtfReader::controlSymbol(char symbol)
     case '{':
     case '}':
         // Through the byte path: a double-byte character may end in one of these.
-        textByte(static_cast<unsigned char>(symbol));
+        textByte(static_cast<unsigned char>(symbol), false);
         break;
     case '~':
         textUnit(0x00A0);
@@ -484,6 +556,15 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
     const Keyword *keyword = word.empty() ? nullptr : findKeyword(word);
     if (m_stack.empty())
         return;
+    // No character spans a control word.
+    m_trailNext = m_rawTrailNext = false;
+    if (m_starred) {
+        m_starred = false;
+        if (!keyword || !isDestination(keyword->kind)) {
+            m_stack.back().destination = Destination::Skip;
+            return;
+        }
+    }
     if (m_pendingSkip > 0) {
         // A fallback character may also be written as a control word; \bin data goes with it.
         --m_pendingSkip;
@@ -495,6 +576,7 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         return;
 
     Group &group = m_stack.back();
+    const bool inPicture = group.destination == Destination::Picture;
     CharProps &chars = group.chars;
     ParaProps &para = group.para;
     const bool on = !hasParam || param != 0;
@@ -538,9 +620,14 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         break;
     case Kw::AssocFont:
         chars.assocFont = std::max(param, 0);
+        if (chars.context == Context::DoubleByte)
+            chars.doubleByteFont = chars.assocFont;
         break;
     case Kw::Single:
         chars.context = Context::Single;
+        break;
+    case Kw::Low:
+        chars.context = Context::Low;
         break;
     case Kw::DoubleByte:
         chars.context = Context::DoubleByte;
@@ -554,6 +641,8 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::Font:
         if (group.destination == Destination::FontTable)
             beginFont(std::max(param, 0));
+        else if (chars.context == Context::DoubleByte)
+            chars.doubleByteFont = std::max(param, 0);
         else
             chars.font = std::max(param, 0);
         break;
@@ -579,6 +668,7 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         para = ParaProps();
         break;
     case Kw::Par:
+        m_afterCr = false;
         paragraph();
         break;
     case Kw::Line:
@@ -637,7 +727,7 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         m_documentCodePage = 850;
         break;
     case Kw::AnsiCodePage:
-        if (param > 0)
+        if (param > 0 && CodePageDecoder::isAsciiCompatible(param))
             m_documentCodePage = param;
         break;
     case Kw::DefaultFont:
@@ -648,8 +738,10 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
             m_fontCodePage = CodePageDecoder::codePageForCharset(param);
         break;
     case Kw::CodePage:
-        if (group.destination == Destination::FontTable && param > 0)
+        if (group.destination == Destination::FontTable && param > 0
+            && CodePageDecoder::isAsciiCompatible(param)) {
             m_fontCodePage = param;
+        }
         break;
     case Kw::Red:
         m_red = std::clamp(param, 0, 255);
@@ -664,9 +756,154 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         m_colourGiven = true;
         break;
     case Kw::Bin:
-        skipBinary(param);
+        if (inPicture)
+            binaryData(param);
+        else
+            skipBinary(param);
+        break;
+    case Kw::Hidden:
+        group.destination = Destination::Hidden;
+        break;
+    case Kw::Reveal:
+        if (group.destination == Destination::Hidden)
+            group.destination = Destination::Text;
+        break;
+    case Kw::KnownDestination:
+        break;
+    case Kw::Picture:
+        if (group.destination != Destination::Text) {
+            group.destination = Destination::Skip;
+            break;
+        }
+        group.destination = Destination::Picture;
+        m_picture = RtfPicture();
+        m_pictureDepth = m_stack.size();
+        break;
+    case Kw::PictureFormat:
+        if (inPicture)
+            m_picture.setFormat(static_cast<RtfPicture::Format>(keyword->unit));
+        break;
+    case Kw::PictureGoalWidth:
+        if (inPicture)
+            m_picture.setGoalWidth(param);
+        break;
+    case Kw::PictureGoalHeight:
+        if (inPicture)
+            m_picture.setGoalHeight(param);
+        break;
+    case Kw::PictureScaleX:
+        if (inPicture)
+            m_picture.setScaleX(param);
+        break;
+    case Kw::PictureScaleY:
+        if (inPicture)
+            m_picture.setScaleY(param);
+        break;
+    case Kw::InTable:
+        para.inTable = true;
+        break;
+    case Kw::NestingLevel:
+        para.nesting = std::clamp(param, 0, DocumentBuilder::maxTableDepth);
+        break;
+    case Kw::Cell:
+        endCell(keyword->unit);
+        break;
+    case Kw::Row:
+        endRow(keyword->unit == 1 ? 1 : std::max(tableLevel(para), 2));
+        break;
+    case Kw::RowDefaults:
+        m_rowDefinitionLevel = group.nestedRowDefinition
+                                   ? static_cast<size_t>(std::max(m_builder.tableLevel(), 2))
+                                   : 1;
+        if (m_rows.size() <= m_rowDefinitionLevel)
+            m_rows.resize(m_rowDefinitionLevel + 1);
+        m_rows[m_rowDefinitionLevel] = RowDefinition();
+        break;
+    case Kw::RowLeft:
+        if (m_rowDefinitionLevel < m_rows.size())
+            m_rows[m_rowDefinitionLevel].left = twips(-maxTwips);
+        break;
+    case Kw::CellEdge:
+        if (m_rowDefinitionLevel < m_rows.size()
+            && m_rows[m_rowDefinitionLevel].cellEdges.size()
+                   < static_cast<size_t>(DocumentBuilder::maxRowCells)) {
+            m_rows[m_rowDefinitionLevel].cellEdges.push_back(twips(-maxTwips));
+        }
+        break;
+    case Kw::NestedRowDefinition:
+        group.nestedRowDefinition = true;
         break;
     }
+}
+
+int RtfReader::tableLevel(const ParaProps &props)
+{
+    return std::max(props.nesting, props.inTable ? 1 : 0);
+}
+
+void RtfReader::placeContent()
+{
+    const int level = tableLevel(m_stack.back().para);
+    if (level == m_builder.tableLevel() && !m_builder.cellPending())
+        return;
+    flushBytes();
+    m_builder.setTableLevel(level);
+}
+
+void RtfReader::endCell(int minimumLevel)
+{
+    if (m_stack.back().destination != Destination::Text)
+        return;
+    // A cell end in a paragraph that is in no table: the text before it is out already.
+    if (tableLevel(m_stack.back().para) == 0 && m_builder.tableLevel() == 0) {
+        textUnit(u'\t');
+        return;
+    }
+    flushBytes();
+    m_builder.setTableLevel(std::max(tableLevel(m_stack.back().para), minimumLevel));
+    m_builder.endCell(blockFormat(m_stack.back().para));
+}
+
+void RtfReader::endRow(int level)
+{
+    if (m_stack.back().destination != Destination::Text)
+        return;
+    if (m_builder.tableLevel() < level) {
+        paragraph();
+        return;
+    }
+    flushBytes();
+    std::vector<qreal> widths;
+    if (static_cast<size_t>(level) < m_rows.size()) {
+        const RowDefinition &row = m_rows[static_cast<size_t>(level)];
+        int left = row.left;
+        for (const int edge : row.cellEdges) {
+            widths.push_back(std::max(edge - left, 0) / twipsPerPixel);
+            left = edge;
+        }
+    }
+    m_builder.endRow(level, widths);
+}
+
+void RtfReader::binaryData(int count)
+{
+    const qsizetype length = std::min<qsizetype>(std::max(count, 0), m_data.size() - m_pos);
+    m_picture.appendBinary(m_data.sliced(m_pos, length));
+    m_pos += length;
+}
+
+void RtfReader::finishPicture()
+{
+    m_pictureDepth = 0;
+    const RtfPicture picture = std::exchange(m_picture, RtfPicture());
+    const QImage image = picture.decode(maxDocumentPixels - m_picturePixels);
+    if (image.isNull())
+        return;
+    m_picturePixels += qint64(image.width()) * image.height();
+    const QSizeF size = picture.displaySize(image.size());
+    placeContent();
+    flushBytes();
+    m_builder.insertPicture(image, size);
 }
 
 void RtfReader::unicodeChar(int value)
@@ -684,7 +921,7 @@ void RtfReader::unicodeChar(int value)
     }
 }
 
-void RtfReader::textByte(unsigned char byte)
+void RtfReader::textByte(unsigned char byte, bool raw)
 {
     if (m_pendingSkip > 0) {
         --m_pendingSkip;
@@ -692,6 +929,8 @@ void RtfReader::textByte(unsigned char byte)
     }
     if (m_stack.empty())
         return;
+    m_afterCr = false;
+    m_starred = false;
     switch (m_stack.back().destination) {
     case Destination::Text:
         if (byte < 0x20) {
@@ -699,36 +938,69 @@ void RtfReader::textByte(unsigned char byte)
                 textUnit(u'\t');
             return;
         }
+        placeContent();
         if (!m_runStarted || m_stack.back().chars != m_runProps)
             beginRun();
         if (byte < 0x80 && m_bytes.isEmpty())
             m_builder.append(char16_t(byte));
         else
             m_bytes.append(static_cast<char>(byte));
+        trackDoubleByte(m_runCodePage, byte, raw);
         break;
     case Destination::FontTable:
         if (m_fontNumber < 0 || m_fontNameEnded)
             return;
-        if (byte == ';')
+        if (byte == ';' && !m_trailNext)
             m_fontNameEnded = true;
         else if (m_fontNameBytes.size() + m_fontName.size() < maxFontName)
             m_fontNameBytes.append(static_cast<char>(byte));
+        trackDoubleByte(m_fontCodePage ? m_fontCodePage : m_documentCodePage, byte, raw);
         break;
     case Destination::ColourTable:
         if (byte == ';')
             endColour();
         break;
+    case Destination::Picture:
+        m_picture.appendHex(static_cast<char>(byte));
+        break;
     case Destination::Skip:
+    case Destination::Hidden:
         break;
     }
+}
+
+void RtfReader::trackDoubleByte(int codePage, unsigned char byte, bool raw)
+{
+    if (m_trailNext) {
+        m_trailNext = m_rawTrailNext = false;
+    } else if (byte >= 0x80 && CodePageDecoder::isLeadByte(codePage, byte)) {
+        m_trailNext = true;
+        m_rawTrailNext = raw;
+    }
+}
+
+void RtfReader::lineEndEscape(unsigned char byte)
+{
+    if (m_pendingSkip > 0) {
+        --m_pendingSkip;
+        return;
+    }
+    // CR LF is one line end.
+    const bool secondOfPair = byte == '\n' && m_afterCr;
+    m_afterCr = false;
+    if (!secondOfPair)
+        paragraph();
+    m_afterCr = byte == '\r';
 }
 
 void RtfReader::textUnit(char16_t unit)
 {
     if (m_stack.empty())
         return;
+    m_afterCr = false;
     switch (m_stack.back().destination) {
     case Destination::Text:
+        placeContent();
         if (!m_runStarted || m_stack.back().chars != m_runProps)
             beginRun();
         flushBytes();
@@ -739,6 +1011,8 @@ void RtfReader::textUnit(char16_t unit)
         break;
     case Destination::ColourTable:
     case Destination::Skip:
+    case Destination::Picture:
+    case Destination::Hidden:
         break;
     }
 }
@@ -747,6 +1021,7 @@ void RtfReader::paragraph()
 {
     if (m_stack.empty() || m_stack.back().destination != Destination::Text)
         return;
+    placeContent();
     flushBytes();
     m_builder.endParagraph(blockFormat(m_stack.back().para));
 }
@@ -762,6 +1037,7 @@ void RtfReader::beginRun()
 
 void RtfReader::flushBytes()
 {
+    m_trailNext = m_rawTrailNext = false;
     if (m_bytes.isEmpty())
         return;
     m_decoded.clear();
@@ -773,6 +1049,7 @@ void RtfReader::flushBytes()
 void RtfReader::beginFont(int number)
 {
     endFont();
+    m_trailNext = m_rawTrailNext = false;
     m_fontNumber = number;
     m_fontCodePage = 0;
     m_fontNameBytes.clear();
@@ -814,13 +1091,26 @@ void RtfReader::endColour()
 
 int RtfReader::effectiveFont(const CharProps &props) const
 {
-    if (props.context != Context::Single && props.assocFont >= 0)
+    if (props.context == Context::DoubleByte && props.doubleByteFont >= 0)
+        return props.doubleByteFont;
+    if (isAssociated(props.context) && props.assocFont >= 0)
         return props.assocFont;
     return props.font >= 0 ? props.font : m_defaultFont;
 }
 
+bool RtfReader::isAssociated(Context context)
+{
+    return context == Context::DoubleByte || context == Context::RightToLeft;
+}
+
 int RtfReader::codePageOf(const CharProps &props) const
 {
+    if (props.context == Context::Low && props.doubleByteFont >= 0) {
+        CharProps doubleByte = props;
+        doubleByte.context = Context::DoubleByte;
+        if (const int codePage = codePageOf(doubleByte); CodePageDecoder::isDoubleByte(codePage))
+            return codePage;
+    }
     const auto found = m_fonts.find(effectiveFont(props));
     if (found != m_fonts.end() && found->second.codePage != 0)
         return found->second.codePage;
@@ -829,7 +1119,7 @@ int RtfReader::codePageOf(const CharProps &props) const
 
 QTextCharFormat RtfReader::charFormat(const CharProps &props) const
 {
-    const bool associated = props.context != Context::Single;
+    const bool associated = isAssociated(props.context);
     const bool bold = associated && props.assocBold >= 0 ? props.assocBold != 0 : props.bold;
     const bool italic
         = associated && props.assocItalic >= 0 ? props.assocItalic != 0 : props.italic;
@@ -860,8 +1150,6 @@ QTextCharFormat RtfReader::charFormat(const CharProps &props) const
 
 QTextBlockFormat RtfReader::blockFormat(const ParaProps &props)
 {
-    // Twips to the document's pixels at 96 dots per inch.
-    constexpr double twipsPerPixel = 15.0;
     QTextBlockFormat format;
     switch (props.alignment) {
     case 1:

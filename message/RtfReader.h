@@ -2,6 +2,7 @@
 
 #include "message/CodePageDecoder.h"
 #include "message/DocumentBuilder.h"
+#include "message/RtfPicture.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,9 +16,12 @@
 class QTextDocument;
 
 // Reads RTF into a QTextDocument: paragraphs and line breaks, bold, italic, underline, strike-out,
-// super- and subscript, fonts and sizes, colours, paragraph alignment and indents, and the text in
-// the code pages of its fonts. Pictures, objects, headers, footers, notes and other destinations
-// are skipped. One pass over the bytes, with an explicit stack of groups.
+// super- and subscript, fonts and sizes, colours, paragraph alignment and indents, tables (nested
+// too), PNG, JPEG and bitmap pictures, and the text in the code pages of its fonts, double-byte
+// text written unescaped included. Where a document carries the same content twice, for readers
+// that can and readers that cannot show it, the first kind is shown. Metafiles, objects, shapes,
+// headers, footers, notes and other destinations are skipped. One pass over the bytes, with an
+// explicit stack of groups.
 class RtfReader final
 {
 public:
@@ -26,6 +30,8 @@ public:
     // Groups nested deeper than this in the text make the input unreadable. Skipped destinations
     // may nest without limit, as nothing inside them is kept.
     static constexpr int maxGroupDepth = 500;
+    // All pictures of a document together take no more pixels than this (128 MB decoded).
+    static constexpr qint64 maxDocumentPixels = 2 * RtfPicture::maxPixels;
 
     // Replaces the content of doc. After TooDeep doc may hold part of the text; after NotRtf it is
     // not touched.
@@ -33,10 +39,13 @@ public:
     static bool isRtf(QByteArrayView data);
 
 private:
-    enum class Destination : quint8 { Text, Skip, FontTable, ColourTable };
+    // Hidden: text is dropped, but a group inside may show its own (\upr's \ud, \object's
+    // \result).
+    enum class Destination : quint8 { Text, Skip, FontTable, ColourTable, Picture, Hidden };
     // The kind of run that the last of \loch, \hich, \dbch, \ltrch and \rtlch announced; the
-    // associated properties (\ab, \ai, \af) apply to double-byte and right-to-left runs.
-    enum class Context : quint8 { Single, DoubleByte, RightToLeft };
+    // associated properties (\ab, \ai, \af) apply to double-byte and right-to-left runs. Low
+    // (\loch) announces ASCII, so any byte above it there belongs to a double-byte character.
+    enum class Context : quint8 { Single, Low, DoubleByte, RightToLeft };
 
     struct CharProps
     {
@@ -50,7 +59,8 @@ private:
         quint8 vertical = 0; // 0 normal, 1 superscript, 2 subscript
         int font = -1;       // -1: the default font (\deff)
         int assocFont = -1;
-        int halfPoints = 0; // 0: not given
+        int doubleByteFont = -1; // \f or \af after \dbch
+        int halfPoints = 0;      // 0: not given
         int colour = -1;
         int background = -1;
         bool operator==(const CharProps &) const = default;
@@ -64,6 +74,15 @@ private:
         int firstIndent = 0;
         int spaceBefore = 0;
         int spaceAfter = 0;
+        bool inTable = false; // \intbl
+        int nesting = 0;      // \itap
+    };
+
+    // The cell edges of a table row (\trowd, \trleft, \cellx), in twips.
+    struct RowDefinition
+    {
+        int left = 0;
+        std::vector<int> cellEdges;
     };
 
     struct Group
@@ -71,6 +90,7 @@ private:
         CharProps chars;
         ParaProps para;
         Destination destination = Destination::Text;
+        bool nestedRowDefinition = false; // in \nesttableprops
         int unicodeSkip = 1;
     };
 
@@ -80,12 +100,29 @@ private:
         int codePage = 0; // 0: the document's
     };
 
+    struct ControlWord
+    {
+        std::string_view name; // empty when too long to be RTF
+        bool hasParam = false;
+        int param = 0;
+    };
+
     RtfReader(QByteArrayView data, QTextDocument &doc);
     Error parse();
+    // Reads the letters, the parameter and the delimiting space of a control word at m_pos.
+    ControlWord scanControlWord();
     void controlWord(std::string_view word, bool hasParam, int param);
     void controlSymbol(char symbol);
     void skipBinary(int count);
-    void textByte(unsigned char byte);
+    void binaryData(int count);
+    // raw: the byte stands in the file as it is, not written as \'hh or \\.
+    void textByte(unsigned char byte, bool raw);
+    void lineEndEscape(unsigned char byte);
+    void trackDoubleByte(int codePage, unsigned char byte, bool raw);
+    void placeContent();
+    void endCell(int minimumLevel);
+    void endRow(int level);
+    void finishPicture();
     void textUnit(char16_t unit);
     void unicodeChar(int value);
     void paragraph();
@@ -97,6 +134,8 @@ private:
     void endColour();
     void popGroup();
 
+    static int tableLevel(const ParaProps &props);
+    static bool isAssociated(Context context);
     int effectiveFont(const CharProps &props) const;
     int codePageOf(const CharProps &props) const;
     QTextCharFormat charFormat(const CharProps &props) const;
@@ -111,6 +150,20 @@ private:
     qsizetype m_skippedNesting = 0; // groups open inside the innermost skipped destination
     int m_pendingSkip = 0;          // fallback characters still to drop after \u
     bool m_done = false;
+    bool m_starred = false; // \* came, the next control word names a destination
+    bool m_afterCr = false; // the last text was \'0d, so \'0a is the same line end
+
+    // A lead byte of a double-byte character came; the next byte is its trail byte. When the
+    // lead byte stood raw, so may the trail byte, even if it is a backslash or a brace.
+    bool m_trailNext = false;
+    bool m_rawTrailNext = false;
+
+    std::vector<RowDefinition> m_rows; // by table level
+    size_t m_rowDefinitionLevel = 1;
+
+    RtfPicture m_picture;
+    size_t m_pictureDepth = 0; // the stack size of the \pict group being read, or 0
+    qint64 m_picturePixels = 0;
 
     int m_documentCodePage = CodePageDecoder::windowsLatin1;
     int m_defaultFont = -1;

@@ -1,5 +1,5 @@
 // Prints how long the message readers take on a generated document of 5 MB, and on its halves
-// and quarters so that the growth with the size can be read off.
+// and quarters so that the growth with the size can be read off; and on 5 MB of table rows.
 #include "message/CodePageDecoder.h"
 #include "message/MessageFile.h"
 #include "message/PlainTextReader.h"
@@ -33,6 +33,21 @@ QByteArray generateRtf(qsizetype size)
     rtf.reserve(size + paragraph.size() + 2);
     while (rtf.size() + 2 < size)
         rtf += paragraph;
+    rtf += "}\r\n";
+    return rtf;
+}
+
+// Rows of a three-column table, as WordPad writes them, with unescaped Shift_JIS in the cells.
+QByteArray generateTableRtf(qsizetype size)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 Gothic;}}"
+                     "\\pard\\f0\\fs22 ";
+    const QByteArray row = "\\trowd\\trgaph108\\trleft-108\\cellx1500\\cellx3000\\cellx4500"
+                           "\\pard\\intbl\\b \x95\x5c\x8e\xa6\\b0\\cell \x97\x5c\x92\xe8 12\\cell "
+                           "\x83\x5c\x83\x74\x83\x67\\cell\\row\\pard\r\n";
+    rtf.reserve(size + row.size() + 2);
+    while (rtf.size() + 2 < size)
+        rtf += row;
     rtf += "}\r\n";
     return rtf;
 }
@@ -80,6 +95,16 @@ int main()
                 std::printf("RTF reader reported an error\n");
         });
         report("RTF reader", rtf.size(), ms, doc);
+    }
+
+    {
+        const QByteArray tables = generateTableRtf(5 * megabyte);
+        QTextDocument doc;
+        const double ms = milliseconds([&] {
+            if (RtfReader::read(tables, doc) != RtfReader::Error::None)
+                std::printf("RTF reader reported an error\n");
+        });
+        report("RTF reader, table rows", tables.size(), ms, doc);
     }
 
     const QByteArray rtf = generateRtf(5 * megabyte);

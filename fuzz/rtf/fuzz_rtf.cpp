@@ -9,11 +9,14 @@
 
 namespace {
 
-// No construct of either format yields more characters than it takes bytes; the document counts
-// one more for its last paragraph end.
+// No construct of either format yields more characters than it takes bytes, but for tables: a
+// table begun at a nesting level costs two marks per level (its first cell and its end), so a
+// short paragraph can open several, and a column added to a table adds a cell to each row; the
+// document counts one more for its last paragraph end.
 void checkGrowth(const QTextDocument &doc, QByteArrayView input)
 {
-    if (doc.characterCount() > input.size() + 1)
+    constexpr qsizetype tableCells = DocumentBuilder::maxTableRows * DocumentBuilder::maxRowCells;
+    if (doc.characterCount() > 3 * input.size() + tableCells + 1)
         abort();
 }
 

@@ -1,6 +1,6 @@
 #include "platform/help/ChmTextDecoder.h"
 
-#include <QStringDecoder>
+#include "message/CodePageDecoder.h"
 
 namespace {
 
@@ -13,42 +13,35 @@ bool isCharsetNameChar(char c)
            || c == '_' || c == '.' || c == ':';
 }
 
-QString decodeWith(const QByteArray &bytes, const QByteArray &charset)
+QString decodeIn(int codePage, QByteArrayView bytes)
 {
-    if (charset.isEmpty())
-        return {};
-    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
-    if (!decoder.isValid())
-        return {};
-    return decoder.decode(bytes);
+    return CodePageDecoder().decode(codePage, bytes);
 }
 
 } // namespace
 
 ChmTextDecoder::ChmTextDecoder(QByteArray languageCharset)
-    : m_languageCharset(std::move(languageCharset))
+    : m_languageCodePage(CodePageDecoder::codePageForCharsetName(languageCharset))
 {}
 
 QString ChmTextDecoder::decodePage(const QByteArray &html) const
 {
-    if (QStringConverter::encodingForData(html))
+    if (CodePageDecoder::byteOrderMark(html).codePage != 0)
         return decodeText(html);
-    QByteArray declared = declaredCharset(html);
+    int declared = CodePageDecoder::codePageForCharsetName(declaredCharset(html));
     // A page that can declare its charset in ASCII is not UTF-16, whatever it says.
-    if (declared.startsWith("utf-16"))
-        declared = "UTF-8";
-    if (!declared.isEmpty() && QStringDecoder(declared.constData()).isValid())
-        return decodeWith(html, declared);
+    if (!CodePageDecoder::isAsciiCompatible(declared))
+        declared = CodePageDecoder::utf8;
+    if (declared != 0)
+        return decodeIn(declared, html);
     return decodeText(html);
 }
 
 QString ChmTextDecoder::decodeText(const QByteArray &text) const
 {
-    if (const auto bom = QStringConverter::encodingForData(text))
-        return QStringDecoder(*bom).decode(text);
-    if (!m_languageCharset.isEmpty() && QStringDecoder(m_languageCharset.constData()).isValid())
-        return decodeWith(text, m_languageCharset);
-    return QString::fromUtf8(text);
+    if (const auto mark = CodePageDecoder::byteOrderMark(text); mark.codePage != 0)
+        return decodeIn(mark.codePage, QByteArrayView(text).sliced(mark.length));
+    return decodeIn(m_languageCodePage != 0 ? m_languageCodePage : CodePageDecoder::utf8, text);
 }
 
 QByteArray ChmTextDecoder::declaredCharset(const QByteArray &html)

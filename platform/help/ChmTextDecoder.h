@@ -18,5 +18,6 @@ public:
     static QByteArray declaredCharset(const QByteArray &html);
 
 private:
-    QByteArray m_languageCharset;
+    // 0 when the language names no code page known here.
+    int m_languageCodePage = 0;
 };

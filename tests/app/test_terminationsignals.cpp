@@ -150,10 +150,10 @@ void TestTerminationSignals::endsWhileTheAlarmDialogIsOpen()
     QCOMPARE(p.notifications.calls.last(), "withdraw");
     QVERIFY(!p.XQ->isVisible());
     // The dialog's outer geometry, frame included, was taken as it closed.
-    QVERIFY(p.XQ->MWidth >= 420);
-    QVERIFY(p.XQ->MHeight >= 180);
+    QVERIFY(p.XQ->dialogGeometry.MWidth >= 420);
+    QVERIFY(p.XQ->dialogGeometry.MHeight >= 180);
     p.XQ->FormDestroy();
-    QVERIFY2(p.settings().contains(QByteArray("M_W=") + QByteArray::number(p.XQ->MWidth)),
+    QVERIFY2(p.settings().contains(QByteArray("M_W=") + QByteArray::number(p.XQ->dialogGeometry.MWidth)),
              p.settings().constData());
 }
 

@@ -3,6 +3,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 // The document as text with its character styles marked, one line per paragraph: a run that is
 // bold, italic, underlined or struck out reads <BIUS>text</> with the letters that apply.
@@ -48,4 +50,39 @@ inline QTextBlockFormat blockFormatOf(const QTextDocument &doc, const QString &t
 {
     const QTextCursor found = doc.find(text);
     return found.isNull() ? QTextBlockFormat() : found.block().blockFormat();
+}
+
+// The document's text with each table in braces, its cells apart by " | " and its rows by " / ";
+// paragraphs are apart by new lines and a picture reads <picture>. The empty paragraph that holds
+// the place before a table takes no room when laid out, and is left out here too.
+inline QString frameStructure(QTextFrame::iterator it)
+{
+    QStringList parts;
+    for (; !it.atEnd(); ++it) {
+        if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+            QStringList rows;
+            for (int r = 0; r < table->rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < table->columns(); ++c)
+                    cells << frameStructure(table->cellAt(r, c).begin());
+                rows << cells.join(QStringLiteral(" | "));
+            }
+            parts << u'{' + rows.join(QStringLiteral(" / ")) + u'}';
+        } else if (const QTextBlock block = it.currentBlock(); block.isValid()) {
+            QTextFrame::iterator next = it;
+            ++next;
+            if (block.length() == 1 && !next.atEnd()
+                && qobject_cast<QTextTable *>(next.currentFrame()))
+                continue;
+            QString text = block.text();
+            text.replace(QChar::ObjectReplacementCharacter, QStringLiteral("<picture>"));
+            parts << text;
+        }
+    }
+    return parts.join(u'\n');
+}
+
+inline QString documentStructure(const QTextDocument &doc)
+{
+    return frameStructure(doc.rootFrame()->begin());
 }

@@ -1,10 +1,15 @@
 #include "DocumentMarkup.h"
 #include "message/MessageFile.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextImageFormat>
+#include <QTextObjectInterface>
 
 #include <sys/stat.h>
 
@@ -60,6 +65,7 @@ private slots:
     void load_data();
     void load();
     void loadKeepsFormats();
+    void loadKeepsTablesAndPictures();
     void failureLeavesDocument_data();
     void failureLeavesDocument();
 };
@@ -162,6 +168,44 @@ void TestMessageFile::loadKeepsFormats()
     QCOMPARE(blockFormatOf(doc, "italic").alignment(), Qt::AlignLeft);
     QCOMPARE(formatOf(doc, "bold").foreground().color(), QColor(0, 128, 0));
     QCOMPARE(formatOf(doc, "bold").fontPointSize(), 20.0);
+}
+
+void TestMessageFile::loadKeepsTablesAndPictures()
+{
+    QImage image(QSize(8, 4), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(image.save(&buffer, "PNG"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    QVERIFY(
+        writeFile(path,
+                  "{\\rtf1\\qc Title\\par\\pard\\trowd\\cellx1500\\cellx3000\\intbl\\b a\\b0\\cell "
+                  "{\\pict\\pngblip\\picwgoal3000\\pichgoal1500 "
+                      + png.toHex() + "}\\cell\\row\\pard end}"));
+    QTextDocument doc;
+    fillWithOldContent(doc);
+    QVERIFY(MessageFile::load(path, doc));
+    QCOMPARE(documentStructure(doc), "Title\n{a | <picture>}\nend");
+    QCOMPARE(blockFormatOf(doc, "Title").alignment(), Qt::AlignHCenter);
+    QCOMPARE(formatOf(doc, "a").fontWeight(), QFont::Bold);
+    QVERIFY(!doc.isUndoAvailable());
+
+    const QTextCursor found = doc.find(QString(QChar::ObjectReplacementCharacter));
+    QVERIFY(!found.isNull());
+    const QTextImageFormat format = found.charFormat().toImageFormat();
+    const QImage copied
+        = doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    QCOMPARE(copied.size(), QSize(8, 4));
+    QCOMPARE(copied.pixel(0, 0), QColor(Qt::green).rgb());
+    // The copy lays its pictures out within the width of the text as well.
+    QTextObjectInterface *handler
+        = doc.documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    doc.setTextWidth(100 + 2 * doc.documentMargin());
+    QCOMPARE(handler->intrinsicSize(&doc, found.selectionStart(), format), QSizeF(100, 50));
 }
 
 void TestMessageFile::failureLeavesDocument_data()

@@ -1,8 +1,16 @@
 #include "DocumentMarkup.h"
+#include "message/DocumentBuilder.h"
+#include "message/PictureHandler.h"
 #include "message/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <QTextImageFormat>
+#include <QTextObjectInterface>
 
 namespace {
 
@@ -25,6 +33,51 @@ QString u(const char16_t *text)
     return QStringView(text).toString();
 }
 
+// An image of the size in the format: red, with a blue quarter at the top left.
+QByteArray
+encodedImage(QSize size, const char *format, QImage::Format pixels = QImage::Format_RGB32)
+{
+    QImage image(size, pixels);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(QRect(QPoint(), size / 2), Qt::blue);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
+
+// A picture as Word writes it: the PNG or JPEG in \shppict, a metafile twin for old readers in
+// \nonshppict.
+QByteArray wordPicture(const char *blip, const QByteArray &data, const QByteArray &sizes)
+{
+    return "{\\*\\shppict{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}}"
+           "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw1058"
+           "\\pich529"
+           + sizes + '\\' + blip + "\\bliptag-2044437417{\\*\\blipuid 861bf3570bc7c5b0}\r\n"
+           + data.toHex() + "}}{\\nonshppict{\\pict\\picscalex100\\picscaley100\\picw1058\\pich529"
+           + sizes
+           + "\\wmetafile8\\bliptag-2044437417\r\n0100090000035a00000000003100000000000500}}";
+}
+
+// The pictures of a document, in order.
+QList<QTextImageFormat> picturesOf(const QTextDocument &doc)
+{
+    QList<QTextImageFormat> found;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                found << it.fragment().charFormat().toImageFormat();
+        }
+    }
+    return found;
+}
+
+QImage pictureImage(const QTextDocument &doc, const QTextImageFormat &format)
+{
+    return doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+}
+
 } // namespace
 
 class TestRtfReader final : public QObject
@@ -35,6 +88,14 @@ private slots:
     void fixtures_data();
     void fixtures();
     void fontsAndColours();
+    void doubleByteFonts();
+    void tables_data();
+    void tables();
+    void tableColumnWidths();
+    void tableRowLimit();
+    void pictures_data();
+    void pictures();
+    void picturesFitTheWidth();
     void characterStyles_data();
     void characterStyles();
     void paragraphs_data();
@@ -68,6 +129,15 @@ void TestRtfReader::fixtures_data()
         << fixture("word_unicode.rtf") << u(u"Tea 日語 한 😀 “€”<U>link</>\n\n");
     QTest::newRow("office suite, associated bold and italic")
         << fixture("office_ab.rtf") << u(u"Plain <B>太字</><I>斜体</>普通Latin\n");
+    QTest::newRow("raw Shift_JIS with backslash and brace trail bytes")
+        << fixture("raw_shift_jis.rtf")
+        << u(u"予定表：ソフトの機能\n<B>日本</>のボタンとマウス(OK)\n表示\n");
+    QTest::newRow("Word, Japanese list with labels in the double-byte font")
+        << fixture("word_ja_list.rtf") << u(u"持ち物\n①\t傘\n②\t弁当\n③\t水筒\n");
+    QTest::newRow("Unicode part of upr") << fixture("upr_ud.rtf") << u(u"Kanji: 日本 done\n");
+    QTest::newRow("line ends written as escapes")
+        << fixture("line_end_escapes.rtf")
+        << u(u"First line\nSecond line\nThird line\nFourth line\n\nSixth line\n");
     QTest::newRow("escapes, nested groups, unknown words, binary")
         << fixture("escapes_groups.rtf")
         << u(u"a\\b{c}d\u00A0e\u00ADf\u2011g\th\u2028i<B>j</><BI>k</><BIU>l</><BIUS>m</><B>n</>"
@@ -111,6 +181,186 @@ void TestRtfReader::fontsAndColours()
     QCOMPARE(formatOf(office, u(u"太字")).fontFamilies().toStringList(),
              QStringList{"Noto Sans CJK JP"});
     QCOMPARE(formatOf(office, "Latin").fontFamilies().toStringList(), QStringList{"IPAGothic"});
+}
+
+void TestRtfReader::doubleByteFonts()
+{
+    QTextDocument doc;
+    QCOMPARE(RtfReader::read(fixture("word_ja_list.rtf"), doc), RtfReader::Error::None);
+    const QStringList mincho{u(u"ＭＳ 明朝")};
+    QCOMPARE(formatOf(doc, u(u"①")).fontFamilies().toStringList(), mincho);
+    QCOMPARE(formatOf(doc, u(u"弁当")).fontFamilies().toStringList(), mincho);
+}
+
+void TestRtfReader::tables_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("structure");
+
+    QTest::newRow("WordPad, simple table")
+        << fixture("wordpad_table.rtf")
+        << "Shopping\n{Item | Qty | Price / Tea | 2 | 3.50}\nThanks\n";
+    QTest::newRow("Word, nested table with its copy for old readers")
+        << fixture("word_nested_table.rtf") << "Before\n{Outer A | {Inner 1 | Inner 2}\n}\nAfter\n";
+    QTest::newRow("cells without intbl are apart by tabs")
+        << rtf("a\\cell b\\cell\\row c") << "a\tb\t\nc";
+    QTest::newRow("empty cells") << rtf("\\intbl\\cell\\cell x\\cell\\row\\pard") << "{ |  | x}\n";
+    QTest::newRow("rows of different lengths")
+        << rtf("\\intbl a\\cell\\row\\intbl b\\cell c\\cell d\\cell\\row\\intbl e\\cell\\row")
+        << "{a |  |  / b | c | d / e |  | }\n";
+    QTest::newRow("tables apart by a paragraph")
+        << rtf("\\intbl a\\cell\\row\\pard x\\par\\intbl b\\cell\\row") << "{a}\nx\n{b}\n";
+    QTest::newRow("paragraphs inside a cell")
+        << rtf("\\intbl a\\par b\\cell c\\cell\\row\\pard d") << "{a\nb | c}\nd";
+    QTest::newRow("row left open at the end") << rtf("\\intbl a\\cell b") << "{a | b}\n";
+    QTest::newRow("nesting level without intbl")
+        << rtf("\\itap2 a\\nestcell{\\*\\nesttableprops\\nestrow}\\pard\\intbl\\cell\\row")
+        << "{{a}\n}\n";
+    QString deepest = "{a | b}";
+    for (int level = 1; level < DocumentBuilder::maxTableDepth; ++level)
+        deepest = u'{' + deepest + "\n}";
+    QTest::newRow("nesting level beyond the limit stays in the deepest table")
+        << rtf("\\itap99999 a\\nestcell b\\nestcell\\pard z") << deepest + "\nz";
+}
+
+void TestRtfReader::tables()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, structure);
+
+    QTextDocument doc;
+    QCOMPARE(RtfReader::read(data, doc), RtfReader::Error::None);
+    QCOMPARE(documentStructure(doc), structure);
+}
+
+void TestRtfReader::tableColumnWidths()
+{
+    QTextDocument doc;
+    QCOMPARE(RtfReader::read(fixture("wordpad_table.rtf"), doc), RtfReader::Error::None);
+    const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    const auto *table = qobject_cast<QTextTable *>(frames[0]);
+    QVERIFY(table);
+    // \cellx1500 \cellx3000 \cellx4500 after \trleft-108, in twips.
+    const QList<QTextLength> widths{QTextLength(QTextLength::FixedLength, 1608 / 15.0),
+                                    QTextLength(QTextLength::FixedLength, 100),
+                                    QTextLength(QTextLength::FixedLength, 100)};
+    QCOMPARE(table->format().columnWidthConstraints(), widths);
+    QCOMPARE(formatOf(doc, "Item").fontWeight(), QFont::Bold);
+}
+
+void TestRtfReader::tableRowLimit()
+{
+    QByteArray rows;
+    for (int row = 0; row <= DocumentBuilder::maxTableRows; ++row)
+        rows += "\\intbl a\\cell b\\cell\\row";
+    QTextDocument doc;
+    QCOMPARE(RtfReader::read(rtf(rows + "\\pard end"), doc), RtfReader::Error::None);
+    const QString structure = documentStructure(doc);
+    QCOMPARE(structure.count(QStringLiteral(" / ")), DocumentBuilder::maxTableRows - 1);
+    QVERIFY2(structure.endsWith("a | b}\na\tb\nend"), qPrintable(structure.right(40)));
+}
+
+void TestRtfReader::pictures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("structure");
+    QTest::addColumn<QSizeF>("size");
+
+    const QByteArray png = encodedImage(QSize(8, 4), "png");
+    const QByteArray jpeg = encodedImage(QSize(16, 8), "jpeg");
+    const QByteArray goal("\\picwgoal600\\pichgoal300");
+
+    QTest::newRow("PNG with its metafile twin") << "a" + wordPicture("pngblip", png, goal) + "b"
+                                                << "a<picture>b" << QSizeF(40, 20);
+    QTest::newRow("JPEG with its metafile twin") << "a" + wordPicture("jpegblip", jpeg, goal) + "b"
+                                                 << "a<picture>b" << QSizeF(40, 20);
+    QTest::newRow("scaled") << "{\\pict\\pngblip\\picscalex50\\picscaley200" + goal + ' '
+                                   + png.toHex() + '}'
+                            << "<picture>" << QSizeF(20, 40);
+    QTest::newRow("no goal size: its own")
+        << "{\\pict\\pngblip " + png.toHex() + '}' << "<picture>" << QSizeF(8, 4);
+    QByteArray bitmap = encodedImage(QSize(6, 3), "bmp");
+    QTest::newRow("device-independent bitmap")
+        << "{\\pict\\dibitmap0\\wbmwidthbytes24" + goal + ' ' + bitmap.sliced(14).toHex() + '}'
+        << "<picture>" << QSizeF(40, 20);
+    QTest::newRow("data given by bin")
+        << "{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + ' ' + png + "}x"
+        << "<picture>x" << QSizeF(8, 4);
+    QTest::newRow("in a table cell") << "\\intbl {\\pict\\pngblip " + png.toHex() + "}\\cell\\row"
+                                     << "{<picture>}\n"
+                                     << QSizeF(8, 4);
+    QTest::newRow("object result")
+        << "{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\pngblip " + png.toHex() + "}}}"
+        << "<picture>" << QSizeF(8, 4);
+    QTest::newRow("metafile skipped")
+        << QByteArray("a{\\pict\\wmetafile8\\picw100\\pich100 0100090000035a000000}b") << "ab"
+        << QSizeF();
+    QTest::newRow("enhanced metafile skipped")
+        << QByteArray("a{\\pict\\emfblip 0100000000}b") << "ab" << QSizeF();
+    QByteArray corrupt = png;
+    corrupt.replace(corrupt.size() / 2, 8, QByteArray(8, '\x55'));
+    QTest::newRow("corrupt PNG skipped") << "a{\\pict\\pngblip " + corrupt.toHex() + "}b"
+                                         << "ab" << QSizeF();
+    QTest::newRow("cut-off PNG skipped")
+        << "a{\\pict\\pngblip " + png.first(png.size() - 20).toHex() + "}b"
+        << "ab" << QSizeF();
+    QTest::newRow("no data") << QByteArray("a{\\pict\\pngblip}b") << "ab" << QSizeF();
+    QTest::newRow("format not given") << "a{\\pict " + png.toHex() + "}b"
+                                      << "ab" << QSizeF();
+    QTest::newRow("more pixels than a picture may take")
+        << "a{\\pict\\pngblip "
+               + encodedImage(QSize(5000, 4000), "png", QImage::Format_Mono).toHex() + "}b"
+        << "ab" << QSizeF();
+    QTest::newRow("in a skipped destination")
+        << "a{\\*\\madeup{\\pict\\pngblip " + png.toHex() + "}}b"
+        << "ab" << QSizeF();
+    QTest::newRow("picture inside a picture")
+        << "a{\\pict\\pngblip{\\pict\\pngblip " + png.toHex() + "}}b"
+        << "ab" << QSizeF();
+}
+
+void TestRtfReader::pictures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, structure);
+    QFETCH(QSizeF, size);
+
+    QTextDocument doc;
+    QCOMPARE(RtfReader::read(rtf(body), doc), RtfReader::Error::None);
+    QCOMPARE(documentStructure(doc), structure);
+    const QList<QTextImageFormat> found = picturesOf(doc);
+    QCOMPARE(found.size(), size.isValid() ? 1 : 0);
+    if (found.isEmpty())
+        return;
+    QCOMPARE(QSizeF(found[0].width(), found[0].height()), size);
+    const QImage image = pictureImage(doc, found[0]);
+    QVERIFY(!image.isNull());
+    // Red with a blue quarter at the top left, as drawn; JPEG only roughly.
+    QVERIFY(qBlue(image.pixel(0, 0)) > 200 && qRed(image.pixel(0, 0)) < 60);
+    const QRgb corner = image.pixel(image.width() - 1, image.height() - 1);
+    QVERIFY(qRed(corner) > 200 && qBlue(corner) < 60);
+}
+
+void TestRtfReader::picturesFitTheWidth()
+{
+    QTextDocument doc;
+    const QByteArray png = encodedImage(QSize(8, 4), "png");
+    QCOMPARE(RtfReader::read(
+                 rtf("{\\pict\\pngblip\\picwgoal6000\\pichgoal3000 " + png.toHex() + '}'), doc),
+             RtfReader::Error::None);
+    PictureHandler::install(doc);
+    QTextObjectInterface *handler
+        = doc.documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    QVERIFY(handler);
+    const QTextImageFormat format = picturesOf(doc).value(0);
+    const qreal margins = 2 * doc.documentMargin();
+
+    doc.setTextWidth(1000);
+    QCOMPARE(handler->intrinsicSize(&doc, 0, format), QSizeF(400, 200));
+    doc.setTextWidth(200 + margins);
+    QCOMPARE(handler->intrinsicSize(&doc, 0, format), QSizeF(200, 100));
+    QVERIFY(doc.size().width() <= 200 + margins);
 }
 
 void TestRtfReader::characterStyles_data()
@@ -162,9 +412,15 @@ void TestRtfReader::paragraphs_data()
         << QByteArray("a\\\r\nb\\\nc") << QStringList{"a", "b", "c"};
     QTest::newRow("line ends in the file are no text")
         << QByteArray("a\r\nb\rc\n") << QStringList{"abc"};
-    QTest::newRow("page, section and table row end paragraphs")
-        << QByteArray("a\\page b\\sect c\\cell d\\cell\\row e")
-        << QStringList{"a", "b", "c\td\t", "e"};
+    QTest::newRow("page and section end paragraphs")
+        << QByteArray("a\\page b\\sect c") << QStringList{"a", "b", "c"};
+    QTest::newRow("row end outside a table ends the paragraph")
+        << QByteArray("a\\row b\\nestrow c") << QStringList{"a", "b", "c"};
+    QTest::newRow("CR LF escapes are one paragraph end")
+        << QByteArray("a\\'0d\\'0ab\\'0d\\'0dc") << QStringList{"a", "b", "", "c"};
+    QTest::newRow("LF escape alone") << QByteArray("a\\'0ab\\'0a") << QStringList{"a", "b", ""};
+    QTest::newRow("line end escape as a Unicode fallback is dropped")
+        << QByteArray("\\u8232\\'0db") << QStringList{u(u"\u2028b")};
 }
 
 void TestRtfReader::paragraphs()
@@ -292,6 +548,31 @@ void TestRtfReader::codePages_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset128 B;}}"
                       "\\f1\\'93\\'fa\\f0\\'93\\'fa}")
         << u(u"日“ú");
+    QTest::newRow("raw trail byte 0x5C")
+        << charset(128, "\x95\x5c\x83\x5c\x94\x5c\x97\x5c") << u(u"表ソ能予");
+    QTest::newRow("raw trail bytes 0x7B and 0x7D")
+        << charset(128, "\x83\x7b\x83\x7d{\\b\x96\x7b}") << u(u"ボマ本");
+    QTest::newRow("raw trail byte before a control word")
+        << charset(128, "\x94\x5c\\par\x88\xea\\par x") << u(u"能\n一\nx");
+    QTest::newRow("raw lead byte and escaped trail byte")
+        << charset(128, "\x93\\'fa\x95\\'5c") << u(u"日表");
+    QTest::newRow("escaped lead byte and raw trail byte")
+        << charset(128, "\\'83e\\'83X") << u(u"テス");
+    QTest::newRow("raw brace trail byte in a skipped group")
+        << charset(128, "{\\*\\bkmkstart \x83\x7b}x{\\*\\bkmkend \x83\x7d}y") << u(u"xy");
+    QTest::newRow("raw Big5 by ansicpg")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg950 \xb3\x5c\xa5\x5c}") << u(u"許功");
+    QTest::newRow("raw GBK by charset") << charset(134, "\x81\x5c\xc4\xe3") << u(u"乗你");
+    QTest::newRow("single-byte code page has no trail bytes")
+        << QByteArray("{\\rtf1\\ansi \xe9{\\b x}}") << u(u"éx");
+    QTest::newRow("f after dbch names the double-byte font")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset128 B;}}\\f0 "
+                      "{\\loch\\af0\\hich\\af0\\dbch\\f1 \\'87\\'40}{\\loch\\f0\\'e9}}")
+        << u(u"①é");
+    QTest::newRow("double-byte text after loch")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset128 B;}}\\f0 "
+                      "{\\hich\\af0\\dbch\\af1\\loch\\f0 \\'93\\'fa}{\\dbch\\af1\\hich\\f0 \\'e9}}")
+        << u(u"日é");
     QTest::newRow("unknown code page reads as Windows-1252")
         << QByteArray("{\\rtf1\\ansi\\ansicpg4242 \\'e9}") << u(u"é");
 }
@@ -328,8 +609,8 @@ void TestRtfReader::destinations_data()
                              "footnote",
                              "fldinst",
                              "listtable",
-                             "shppict",
-                             "nonshppict"};
+                             "nonshppict",
+                             "nonesttables"};
     for (const char *word : skipped) {
         QTest::addRow("%s", word) << "a{\\" + QByteArray(word) + " hidden {\\b nested}\\par}b"
                                   << "ab";
@@ -342,6 +623,17 @@ void TestRtfReader::destinations_data()
     QTest::newRow("field without \\*")
         << QByteArray("{\\field{\\fldinst PAGE}{\\fldrslt 1}}") << "1";
     QTest::newRow("bullet text") << QByteArray("{\\pntext\\'b7\\tab}item") << u(u"·\titem");
+    QTest::newRow("upr shows the Unicode part")
+        << QByteArray("a{\\upr{\\b ansi}{\\*\\ud{\\u26085?}}}b") << u(u"a日b");
+    QTest::newRow("ud outside upr changes nothing") << QByteArray("a{\\ud b}c") << "abc";
+    QTest::newRow("object shows its result")
+        << QByteArray("a{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0105}"
+                      "{\\result{\\b shown}}hidden}b")
+        << "ashownb";
+    QTest::newRow("list text is shown") << QByteArray("{\\listtext 1.\\tab}item") << "1.\titem";
+    QTest::newRow("a known word after \\* that is no destination")
+        << QByteArray("a{\\*\\b hidden}b") << "ab";
+    QTest::newRow("\\* before a symbol") << QByteArray("a{\\*\\~hidden}b") << "ab";
 }
 
 void TestRtfReader::destinations()

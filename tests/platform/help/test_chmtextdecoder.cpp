@@ -71,6 +71,14 @@ void TestChmTextDecoder::decodeText_data()
 
     QTest::newRow("by the language") << ShiftJis << QByteArray("Shift_JIS");
     QTest::newRow("UTF-8 without a language") << Utf8 << QByteArray();
+    QTest::newRow("UTF-16 LE mark wins over the language")
+        << QByteArray("\xff\xfe\xe5\x65\x2c\x67\x9e\x8a", 8) << QByteArray("Shift_JIS");
+    QTest::newRow("UTF-16 BE mark")
+        << QByteArray("\xfe\xff\x65\xe5\x67\x2c\x8a\x9e", 8) << QByteArray();
+    QTest::newRow("language named in another case and spelling")
+        << ShiftJis << QByteArray("windows-31J");
+    QTest::newRow("Big5 by the language")
+        << QByteArray("\xa4\xe9\xa5\xbb\xbb\x79") << QByteArray("Big5");
     QTest::newRow("UTF-8 when the language's code page is unknown to the system")
         << Utf8 << QByteArray("x-no-such-charset");
     // A title is no page: a charset named inside it declares nothing.
