@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
+scripts/check-format.sh
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -14,4 +15,3 @@ cmake -S . -B build-fuzz -G Ninja -DXQ_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/de
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure
 
-scripts/check-format.sh

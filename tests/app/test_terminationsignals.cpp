@@ -153,8 +153,9 @@ void TestTerminationSignals::endsWhileTheAlarmDialogIsOpen()
     QVERIFY(p.XQ->dialogGeometry.MWidth >= 420);
     QVERIFY(p.XQ->dialogGeometry.MHeight >= 180);
     p.XQ->FormDestroy();
-    QVERIFY2(p.settings().contains(QByteArray("M_W=") + QByteArray::number(p.XQ->dialogGeometry.MWidth)),
-             p.settings().constData());
+    QVERIFY2(
+        p.settings().contains(QByteArray("M_W=") + QByteArray::number(p.XQ->dialogGeometry.MWidth)),
+        p.settings().constData());
 }
 
 QTEST_MAIN(TestTerminationSignals)

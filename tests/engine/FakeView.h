@@ -67,7 +67,10 @@ public:
     }
     void setCaption(const std::string &text) override { caption = text; }
     void EnablePanel(PanelId p, bool on) override { panels[static_cast<std::size_t>(p)] = on; }
-    void setControlEnabled(ControlId c, bool on) override { enabled[static_cast<std::size_t>(c)] = on; }
+    void setControlEnabled(ControlId c, bool on) override
+    {
+        enabled[static_cast<std::size_t>(c)] = on;
+    }
     void focusControl(ControlId c) override { focused = static_cast<int>(c); }
     int windowLeft() const override { return Left; }
     int windowTop() const override { return Top; }
