@@ -19,37 +19,15 @@ namespace {
 
 // The program as main() puts it together, with real message boxes (whose loops a signal must end)
 // and fakes for everything else, in a temporary program folder.
-struct Program
+struct Program : BasicAlarmRig<QtMessageBoxes>
 {
-    QTemporaryDir folder;
-    FakeClock clock;
-    QtMessageBoxes boxes;
-    FakeScreens screens;
-    FakeHelp help;
-    FakePlayer player;
-    FakeBeep beep;
-    FakeOpener opener;
-    FakeNotifications notifications;
     TerminationSignals termination;
-    std::unique_ptr<TXQ> XQ;
-    std::unique_ptr<TXMsgDlg> XMsgDlg;
-    std::unique_ptr<AlarmSequence> alarm;
 
     Program()
     {
-        clock.set(2026, 12, 15, 12, 0, 0, 400);
-        static const WeekdayNames days{"日", "月", "火", "水", "木", "金", "土"};
-        XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
-        XQ->XTimer->stop();
-        XQ->FormCreate(folder.filePath("XQTM").toStdString());
-        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help);
-        XMsgDlg->FormCreate();
-        alarm = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
-        XQ->setAlarmHandler(alarm.get());
         QObject::connect(&termination, &TerminationSignals::received, XQ.get(), &TXQ::BtnEndClick);
         XQ->show();
     }
-    ~Program() { XQ->setAlarmHandler(nullptr); }
 
     void startJikan(const char *h, const char *m, const char *s)
     {
@@ -57,11 +35,6 @@ struct Program
         XQ->EdBM->setText(m);
         XQ->EdBS->setText(s);
         XQ->BtnStart->click();
-    }
-    void tick(int ms = 1000)
-    {
-        clock.advance(ms);
-        XQ->XTimerTimer();
     }
     QByteArray settings() const
     {

@@ -78,11 +78,14 @@ public:
 // platform effect and a stopped clock at 2026-12-15 12:00:00.400.
 using Files = QList<QPair<QString, QByteArray>>;
 
-struct AlarmRig
+// The main window, the dialog and the alarm sequence in a temporary program folder, with fakes
+// for every platform effect; Boxes is the message-box service (a fake, or Qt's real boxes).
+template<typename Boxes>
+struct BasicAlarmRig
 {
     QTemporaryDir folder;
     FakeClock clock;
-    FakeBoxes boxes;
+    Boxes boxes;
     FakeScreens screens;
     FakeHelp help;
     FakePlayer player;
@@ -94,7 +97,7 @@ struct AlarmRig
     std::unique_ptr<AlarmSequence> sequence;
 
     // Files to put into the program folder before start-up, by relative name.
-    explicit AlarmRig(const Files &files = {})
+    explicit BasicAlarmRig(const Files &files = {})
     {
         clock.set(2026, 12, 15, 12, 0, 0, 400);
         for (const auto &[name, bytes] : files) {
@@ -113,7 +116,7 @@ struct AlarmRig
             = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
         XQ->setAlarmHandler(sequence.get());
     }
-    ~AlarmRig()
+    ~BasicAlarmRig()
     {
         XQ->setAlarmHandler(nullptr);
         sequence.reset();
@@ -133,3 +136,5 @@ struct AlarmRig
         });
     }
 };
+
+using AlarmRig = BasicAlarmRig<FakeBoxes>;
