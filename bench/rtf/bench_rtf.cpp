@@ -16,6 +16,16 @@ namespace {
 
 constexpr qsizetype megabyte = 1024 * 1024;
 
+// head, then unit as often as fits before size, then tail.
+QByteArray repeated(QByteArray head, const QByteArray &unit, const QByteArray &tail, qsizetype size)
+{
+    head.reserve(size + unit.size() + tail.size());
+    while (head.size() + tail.size() < size)
+        head += unit;
+    head += tail;
+    return head;
+}
+
 // Japanese in Shift_JIS escapes and in \u with fallbacks, bold and coloured runs, and paragraphs.
 QByteArray generateRtf(qsizetype size)
 {
@@ -30,11 +40,7 @@ QByteArray generateRtf(qsizetype size)
           " {\\uc2\\u26085\\'93\\'fa\\u26412\\'96\\'7b}\\u-30050?\\u-10179?\\u-8704? "
           "\\cf1\\'90\\'d4\\'82\\'a2\\cf2\\'90\\'c2\\'82\\'a2\\cf0\\f1 The quick brown fox "
           "jumps over the lazy dog.\\f0 {\\i\\ul italic underlined} \\'95\\'5c\\par\r\n";
-    rtf.reserve(size + paragraph.size() + 2);
-    while (rtf.size() + 2 < size)
-        rtf += paragraph;
-    rtf += "}\r\n";
-    return rtf;
+    return repeated(rtf, paragraph, "}\r\n", size);
 }
 
 // Rows of a three-column table, as WordPad writes them, with unescaped Shift_JIS in the cells.
@@ -45,22 +51,14 @@ QByteArray generateTableRtf(qsizetype size)
     const QByteArray row = "\\trowd\\trgaph108\\trleft-108\\cellx1500\\cellx3000\\cellx4500"
                            "\\pard\\intbl\\b \x95\x5c\x8e\xa6\\b0\\cell \x97\x5c\x92\xe8 12\\cell "
                            "\x83\x5c\x83\x74\x83\x67\\cell\\row\\pard\r\n";
-    rtf.reserve(size + row.size() + 2);
-    while (rtf.size() + 2 < size)
-        rtf += row;
-    rtf += "}\r\n";
-    return rtf;
+    return repeated(rtf, row, "}\r\n", size);
 }
 
 QByteArray generateShiftJisText(qsizetype size)
 {
     const QByteArray line = "\x8d\xa1\x93\xfa\x82\xcd\x90\xb0\x82\xea\x82\xc5\x82\xb7\x81\x42"
                             " plain text line\r\n";
-    QByteArray text;
-    text.reserve(size + line.size());
-    while (text.size() < size)
-        text += line;
-    return text;
+    return repeated({}, line, {}, size);
 }
 
 template<typename F>
