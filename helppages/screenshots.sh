@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Takes the pictures of the help pages (pages/main.png, compact.png, dialog.png) from the built
+# Takes the pictures of the Japanese help pages (ja/pages/main.png, compact.png, dialog.png) from the built
 # program under a private X server with a window manager: a fresh program folder with a message
 # file, a five-second countdown, and the alarm dialog it ends in.
-# Usage: help/screenshots.sh [path of the built XQTM]   (build/app/XQTM unless given)
+# Usage: helppages/screenshots.sh [path of the built XQTM]   (build/app/XQTM unless given)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/app/XQTM}")
@@ -28,15 +28,15 @@ xdotool windowactivate --sync "$win"
 sleep 1
 xdotool key F2
 sleep 0.7
-import -frame -window "$win" "$here/pages/compact.png"
+import -frame -window "$win" "$here/ja/pages/compact.png"
 xdotool key F3
 sleep 0.5
 start_jikan "$win" 0 0 6
 sleep 2.2
 xdotool mousemove 600 900
-import -frame -window "$win" "$here/pages/main.png"
+import -frame -window "$win" "$here/ja/pages/main.png"
 dialog=$(wait_window "秒のお知らせ")
 sleep 1.2
-import -frame -window "$dialog" "$here/pages/dialog.png"
+import -frame -window "$dialog" "$here/ja/pages/dialog.png"
 xdotool key alt+e
 wait "$pid"
