@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
+#include <vector>
+
 using namespace SettingsTest;
 
 namespace {
@@ -63,6 +66,7 @@ private slots:
     void namesThatAreNotUtf8();
     void fileNameLess_data();
     void fileNameLess();
+    void fileNameLessIsAStrictOrder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -377,6 +381,61 @@ void TestProgramFolder::fileNameLess()
     QVERIFY(FileNameLess(before.toStdString(), after.toStdString()));
     QVERIFY(!FileNameLess(after.toStdString(), before.toStdString()));
     QVERIFY(!FileNameLess(before.toStdString(), before.toStdString()));
+}
+
+void TestProgramFolder::fileNameLessIsAStrictOrder()
+{
+    // Names pieced together from letters of both cases, characters on either side of the
+    // surrogates, and bytes that are not UTF-8: the first of them must not depend on the order
+    // they are listed in, which needs an order that is strict and transitive.
+    const char *const pieces[] = {"a",
+                                  "A",
+                                  "b",
+                                  "_",
+                                  "1",
+                                  "é",
+                                  "É",
+                                  "ÿ",
+                                  "Ÿ",
+                                  "ς",
+                                  "Σ",
+                                  "σ",
+                                  "ё",
+                                  "Ё",
+                                  "ａ",
+                                  "Ａ",
+                                  "ｱ",
+                                  "あ",
+                                  "\xf0\xa0\xae\xb7",
+                                  "\xff",
+                                  "\xc2",
+                                  "\x80",
+                                  "\xe3\x81",
+                                  "\xed\xa0\x80",
+                                  "."};
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        std::string name;
+        for (int n = length(random); n >= 0; --n)
+            name += pieces[piece(random)];
+        names.push_back(name);
+    }
+    for (const std::string &a : names) {
+        QVERIFY(!FileNameLess(a, a));
+        for (const std::string &b : names) {
+            const bool ab = FileNameLess(a, b);
+            QVERIFY(!(ab && FileNameLess(b, a)));
+            if (!ab && !FileNameLess(b, a))
+                QCOMPARE(a, b); // only equal names are unordered
+            for (const std::string &c : names) {
+                if (ab && FileNameLess(b, c))
+                    QVERIFY(FileNameLess(a, c));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)
