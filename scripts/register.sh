@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Adds the program to the current user's application menu: a desktop entry that starts the installed
 # program and offers to open its folder, and the program icon in the user's hicolor theme.
-#   scripts/register.sh [PROGRAM_FOLDER]     add or update (default: dist/XQTimer beside this script)
-#   scripts/register.sh --unregister         remove exactly the files that registering adds
-# Honours XDG_DATA_HOME. Menus watch these folders, so no logout is needed.
+#   scripts/register.sh [--autostart] [PROGRAM_FOLDER]
+#                                    add or update (default: dist/XQTimer beside this script); with
+#                                    --autostart the program also starts at login
+#   scripts/register.sh --no-autostart   stop starting at login, keep the menu entry
+#   scripts/register.sh --unregister     remove exactly the files that registering adds
+# Honours XDG_DATA_HOME and XDG_CONFIG_HOME. Menus watch these folders, so no logout is needed.
+# Once on, starting at login stays on when the program is registered again, for its new folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 entry=$data/applications/xqtm.desktop
+autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart/xqtm.desktop
 icons=$data/icons/hicolor
 sizes=(16 24 32 48 256)
 
-added_files() {
-    echo "$entry"
-    for s in "${sizes[@]}"; do echo "$icons/${s}x$s/apps/xqtm.png"; done
-    echo "$icons/scalable/apps/xqtm.svg"
+usage() {
+    echo "usage: register.sh [--autostart] [PROGRAM_FOLDER] | --no-autostart | --unregister" >&2
+    exit 2
 }
 
 # Tells icon caches that the theme changed; they compare the folder's time stamp.
@@ -23,13 +27,51 @@ refresh() {
     return 0
 }
 
-if [ "${1:-}" = "--unregister" ]; then
-    added_files | while read -r f; do rm -f "$f"; done
-    refresh
-    exit 0
-fi
+# True when the text holds a control character, in any locale: C0, DEL, or C1 written as UTF-8.
+has_control() {
+    local LC_ALL=C
+    [[ $1 == *[[:cntrl:]]* || $1 == *$'\xc2'[$'\x80'-$'\x9f']* ]]
+}
 
-folder=$(cd "${1:-$here/dist/XQTimer}" && pwd)
+action=register
+with_autostart=false
+source_folder=""
+for arg in "$@"; do
+    case $arg in
+    --unregister) action=unregister ;;
+    --no-autostart) action=no-autostart ;;
+    --autostart) with_autostart=true ;;
+    -*) usage ;;
+    *) [ -z "$source_folder" ] || usage; source_folder=$arg ;;
+    esac
+done
+if [ "$action" != register ] && [ $# -ne 1 ]; then usage; fi
+
+case $action in
+unregister)
+    added=("$entry" "$autostart" "$icons/scalable/apps/xqtm.svg")
+    for s in "${sizes[@]}"; do added+=("$icons/${s}x$s/apps/xqtm.png"); done
+    rm -f -- "${added[@]}"
+    refresh
+    exit 0 ;;
+no-autostart)
+    rm -f -- "$autostart"
+    exit 0 ;;
+esac
+
+# The "." keeps the newlines that end a folder's name, which $(...) would strip.
+folder=$(cd -- "${source_folder:-$here/dist/XQTimer}" && pwd && echo .) || {
+    echo "register.sh: cannot enter the folder $(printf '%q' "${source_folder:-$here/dist/XQTimer}")" >&2
+    exit 1
+}
+folder=${folder%$'\n.'}
+# A desktop entry's values are single lines without control characters: a newline in the path
+# would end the Exec line early.
+if has_control "$folder"; then
+    echo "register.sh: the menu cannot start a program from a folder whose path holds a control" \
+         "character (a newline, a tab, ...): $(printf '%q' "$folder")" >&2
+    exit 1
+fi
 [ -x "$folder/XQTM" ] || { echo "register.sh: no program in $folder" >&2; exit 1; }
 # The desktop entry standard writes a % as %%, but GLib's launchers look for the program under
 # the unexpanded name and hide the entry.
@@ -67,6 +109,14 @@ PROGRAM=$program TRYEXEC="${folder//\\/\\\\}/XQTM" OPEN=$open_folder awk '
     { print }
 ' "$here/resources/xqtm.desktop" >"$entry.new"
 mv -f "$entry.new" "$entry"
+
+# The login entry is the menu entry's main section: the same program, without the folder action.
+if $with_autostart || [ -e "$autostart" ]; then
+    mkdir -p "$(dirname "$autostart")"
+    awk '/^\[Desktop Action / { exit } /^Actions=/ || /^$/ { next } { print }' "$entry" \
+        >"$autostart.new"
+    mv -f "$autostart.new" "$autostart"
+fi
 
 for s in "${sizes[@]}"; do
     install_file "$here/resources/icons/xqtm-$s.png" "$icons/${s}x$s/apps/xqtm.png"

@@ -1,5 +1,7 @@
 #include "settings/ProgramFolder.h"
 
+#include "settings/FileNameOrder.h"
+
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -48,6 +50,21 @@ bool endsWithNoCase(std::string_view name, std::string_view suffix)
     return true;
 }
 
+constexpr int NoSound = 3;
+
+// A .wav wins over a .mid, and a .mid over the compressed kinds, which rank alike.
+int soundRank(std::string_view name)
+{
+    if (endsWithNoCase(name, ".wav"))
+        return 0;
+    if (endsWithNoCase(name, ".mid"))
+        return 1;
+    if (endsWithNoCase(name, ".ogg") || endsWithNoCase(name, ".flac")
+        || endsWithNoCase(name, ".mp3"))
+        return 2;
+    return NoSound;
+}
+
 bool isFolderEntry(const Listing &listing, const dirent &entry)
 {
     if (entry.d_type == DT_DIR)
@@ -92,23 +109,21 @@ bool FolderExists(const std::string &path)
 
 SoundFile FindSoundFile(const std::string &dPath)
 {
-    // One listing serves both searches: a .wav anywhere wins over the first .mid.
-    SoundFile result;
-    std::string firstMid;
-    bool midFound = false;
+    // One listing serves every search: the best kind seen so far, and the first of it by name.
+    int bestRank = NoSound;
+    std::string best;
     Listing listing(dPath);
     while (const dirent *entry = listing.next()) {
         const std::string_view name = entry->d_name;
-        if (endsWithNoCase(name, ".wav"))
-            return {true, std::string(name)};
-        if (!midFound && endsWithNoCase(name, ".mid")) {
-            midFound = true;
-            firstMid = name;
+        const int rank = soundRank(name);
+        if (rank < bestRank || (rank == bestRank && rank != NoSound && FileNameLess(name, best))) {
+            bestRank = rank;
+            best = name;
         }
     }
-    if (midFound)
-        result = {true, std::move(firstMid)};
-    return result;
+    if (bestRank == NoSound)
+        return {};
+    return {true, std::move(best)};
 }
 
 std::string FindDoubleClickFile(const std::string &dPath)
@@ -121,14 +136,21 @@ std::string FindDoubleClickFile(const std::string &dPath)
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
+    std::string first;
+    bool found = false;
     Listing listing(folder);
     while (const dirent *entry = listing.next()) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || isFolderEntry(listing, *entry))
             continue;
-        return "\"" + folder + "/" + std::string(name) + "\"";
+        if (!found || FileNameLess(name, first)) {
+            found = true;
+            first = name;
+        }
     }
-    return {};
+    if (!found)
+        return {};
+    return "\"" + folder + "/" + first + "\"";
 }
 
 std::string HelpFileOf(std::string_view programPath)

@@ -25,12 +25,13 @@ struct SoundFile
 };
 
 // The first entry of dPath matching *.wav (ASCII letter case ignored, as on Windows), else the
-// first matching *.mid, in listing order; an entry counts whatever it is, even a folder.
+// first matching *.mid, else the first matching *.ogg, *.flac or *.mp3 (one kind among these
+// three); "first" is by name (FileNameOrder.h). An entry counts whatever it is, even a folder.
 SoundFile FindSoundFile(const std::string &dPath);
 
-// Creates dPath/ダブルクリック with its parents when missing, then returns the first entry in
-// listing order that is neither "." nor ".." nor a folder (a link to a folder is a folder), quoted:
-// "\"" + dPath + "/ダブルクリック/" + name + "\"", or "" when there is none.
+// Creates dPath/ダブルクリック with its parents when missing, then returns the first entry by name
+// (FileNameOrder.h) that is neither "." nor ".." nor a folder (a link to a folder is a folder),
+// quoted: "\"" + dPath + "/ダブルクリック/" + name + "\"", or "" when there is none.
 std::string FindDoubleClickFile(const std::string &dPath);
 
 // The program's folder with its trailing "/", then "XQTM.chm".

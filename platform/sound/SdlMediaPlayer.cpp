@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class SoundKind { Unknown, Wave, Midi };
+enum class SoundKind { Unknown, Wave, Midi, Ogg, Flac, Mp3 };
 
 // Debian's freepats package installs its instrument set here.
 constexpr char TimidityConfig[] = "/etc/timidity/freepats.cfg";
@@ -21,14 +21,27 @@ constexpr int ChunkFrames = 2048;
 
 SoundKind kindOf(const QFileInfo &file)
 {
+    static const struct
+    {
+        QLatin1StringView suffix;
+        SoundKind kind;
+    } kinds[] = {
+        {QLatin1StringView("wav"), SoundKind::Wave},
+        {QLatin1StringView("mid"), SoundKind::Midi},
+        {QLatin1StringView("ogg"), SoundKind::Ogg},
+        {QLatin1StringView("flac"), SoundKind::Flac},
+        {QLatin1StringView("mp3"), SoundKind::Mp3},
+    };
     const QString suffix = file.suffix();
-    if (suffix.compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0)
-        return SoundKind::Wave;
-    if (suffix.compare(QLatin1String("mid"), Qt::CaseInsensitive) == 0)
-        return SoundKind::Midi;
+    for (const auto &[name, kind] : kinds) {
+        if (suffix.compare(name, Qt::CaseInsensitive) == 0)
+            return kind;
+    }
     return SoundKind::Unknown;
 }
 
+// The first bytes of a file of each kind; a file whose start does not fit its name is refused
+// before the mixer sees it, since some decoders take any bytes and play them as noise or silence.
 bool headerFits(const QByteArray &header, SoundKind kind)
 {
     switch (kind) {
@@ -36,10 +49,38 @@ bool headerFits(const QByteArray &header, SoundKind kind)
         return header.size() >= 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
     case SoundKind::Midi:
         return header.startsWith("MThd");
+    case SoundKind::Ogg:
+        return header.startsWith("OggS");
+    case SoundKind::Flac:
+        return header.startsWith("fLaC");
+    case SoundKind::Mp3:
+        // A tag, or straight away the sync bits of an MPEG audio frame.
+        return header.startsWith("ID3")
+               || (header.size() >= 2 && static_cast<quint8>(header[0]) == 0xFF
+                   && (static_cast<quint8>(header[1]) & 0xE0) == 0xE0);
     case SoundKind::Unknown:
         break;
     }
     return false;
+}
+
+Mix_MusicType musicTypeOf(SoundKind kind)
+{
+    switch (kind) {
+    case SoundKind::Wave:
+        return MUS_WAV;
+    case SoundKind::Midi:
+        return MUS_MID;
+    case SoundKind::Ogg:
+        return MUS_OGG;
+    case SoundKind::Flac:
+        return MUS_FLAC;
+    case SoundKind::Mp3:
+        return MUS_MP3;
+    case SoundKind::Unknown:
+        break;
+    }
+    return MUS_NONE;
 }
 
 // The mixer's finished hook carries no context, so the player that holds the device is kept here.
@@ -78,7 +119,7 @@ bool SdlMediaPlayer::open()
     const QString path = file.absoluteFilePath();
     const SoundKind kind = kindOf(file);
     if (kind == SoundKind::Unknown)
-        return fail(tr("%1 is neither a .wav nor a .mid file.").arg(path));
+        return fail(tr("%1 is not a .wav, .mid, .ogg, .flac or .mp3 file.").arg(path));
     if (!file.exists())
         return fail(tr("%1 does not exist.").arg(path));
     // A folder, a device or a pipe is refused before anything reads from it.
@@ -122,11 +163,10 @@ bool SdlMediaPlayer::open()
     }
     m_audioOpen = true;
 
-    // The source stays ours: wave music reads from it while it plays.
+    // The source stays ours: the decoders read from it while the music plays.
     m_source = sdl->SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
     if (m_source)
-        m_music = sdl->Mix_LoadMUSType_RW(
-            m_source, kind == SoundKind::Wave ? MUS_WAV : MUS_MID, SDL_FALSE);
+        m_music = sdl->Mix_LoadMUSType_RW(m_source, musicTypeOf(kind), SDL_FALSE);
     if (!m_music) {
         const QString reason = QString::fromUtf8(sdl->SDL_GetError());
         releaseDevice();

@@ -8,7 +8,8 @@ namespace SdlLibrary {
 struct Functions;
 }
 
-// Plays ".wav" and ".mid" files through SDL2_mixer, MIDI with its built-in Timidity synthesiser.
+// Plays ".wav", ".mid", ".ogg" (Vorbis), ".flac" and ".mp3" files through SDL2_mixer, MIDI with
+// its built-in Timidity synthesiser; Debian's mixer package brings in the decoders.
 // The sound device is open only between open() and close(), and only one player can hold it.
 class SdlMediaPlayer final : public MediaPlayer
 {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The menu entry and icons that scripts/register.sh adds for a program folder whose path needs
-# quoting: the entry passes desktop-file-validate, its Exec lines start exactly that program and
-# open exactly that folder, a folder that no launcher can start from is refused, a second run changes nothing, and --unregister removes exactly what was
-# added and nothing the user had.
+# The menu entry, login entry and icons that scripts/register.sh adds for a program folder whose
+# path needs quoting, under data and config folders whose names hold blanks, a tab and a newline:
+# both entries pass desktop-file-validate, their Exec lines start exactly that program and open
+# exactly that folder, a folder that no launcher can start from is refused with a message and adds
+# nothing, a second run changes nothing, starting at login is turned on and off on request, and
+# --unregister removes exactly what was added and nothing the user had.
 set -euo pipefail
 script=$1
 tmp=$(mktemp -d)
@@ -15,20 +17,48 @@ mkdir -p "$folder"
 printf '#!/bin/sh\nprintf "%%s\\n" "$0" "$#" >"%s/started"\n' "$tmp" >"$folder/XQTM"
 chmod +x "$folder/XQTM"
 
-export XDG_DATA_HOME="$tmp/data"
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/icons/hicolor/48x48/apps"
-touch "$XDG_DATA_HOME/applications/other.desktop" "$XDG_DATA_HOME/icons/hicolor/48x48/apps/other.png"
-before=$(cd "$XDG_DATA_HOME" && find . | sort)
+# What the desktop entry starts when a desktop launches it: the stand-in's $0 and argument count.
+launched() {
+    rm -f "$tmp/started"
+    gio launch "$1"
+    for _ in $(seq 600); do [ -s "$tmp/started" ] && break; sleep 0.1; done
+    cat "$tmp/started"
+}
+
+export XDG_DATA_HOME="$tmp/ my data"$'\t'"home"$'\n'"x "
+export XDG_CONFIG_HOME="$tmp/my config"$'\n'" home "
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/icons/hicolor/48x48/apps" \
+         "$XDG_CONFIG_HOME/autostart"
+touch "$XDG_DATA_HOME/applications/other.desktop" "$XDG_DATA_HOME/icons/hicolor/48x48/apps/other.png" \
+      "$XDG_CONFIG_HOME/autostart/other.desktop"
+snapshot() { (cd "$XDG_DATA_HOME" && find . | sort; cd "$XDG_CONFIG_HOME" && find . | sort); }
+before=$(snapshot)
 
 # A folder whose path the menu cannot start from is refused and adds nothing.
 mkdir "$tmp/100%"
 cp "$folder/XQTM" "$tmp/100%/XQTM"
 if "$script" "$tmp/100%" 2>/dev/null; then fail "a folder with % was registered"; fi
-[ "$(cd "$XDG_DATA_HOME" && find . | sort)" = "$before" ] || fail "the refused folder added files"
+[ "$(snapshot)" = "$before" ] || fail "the refused folder added files"
+
+# So is one with a control character, with a message that names the reason. "end" is where a
+# trailing newline, once cut off, would lead.
+mkdir "$tmp/end"
+cp "$folder/XQTM" "$tmp/end/XQTM"
+for name in $'new\nline' $'end\n' $'tab\tbed' $'bell\a' $'del\x7f' $'next\xc2\x85line'; do
+    mkdir "$tmp/$name"
+    cp "$folder/XQTM" "$tmp/$name/XQTM"
+    if "$script" "$tmp/$name" 2>"$tmp/error"; then
+        fail "registered $(printf '%q' "$name")"
+    fi
+    grep -q "control character" "$tmp/error" || fail "$(printf '%q' "$name"): $(cat "$tmp/error")"
+    [ "$(snapshot)" = "$before" ] || fail "the refused folder $(printf '%q' "$name") added files"
+done
 
 "$script" "$folder"
 entry="$XDG_DATA_HOME/applications/xqtm.desktop"
+autostart="$XDG_CONFIG_HOME/autostart/xqtm.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate"
+[ ! -e "$autostart" ] || fail "starts at login without --autostart"
 first=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
 
 for key in 'Name=XQ Timer' 'Name\[ja\]=ＸＱタイマー' 'Icon=xqtm' 'Categories=Utility;Clock;' \
@@ -41,9 +71,7 @@ done
 [ -s "$XDG_DATA_HOME/icons/hicolor/scalable/apps/xqtm.svg" ] || fail "no scalable icon"
 
 # The main Exec line, launched as a desktop would launch it.
-gio launch "$entry"
-for _ in $(seq 50); do [ -s "$tmp/started" ] && break; sleep 0.1; done
-[ "$(cat "$tmp/started")" = "$folder/XQTM"$'\n'0 ] || fail "started as: $(cat "$tmp/started")"
+[ "$(launched "$entry")" = "$folder/XQTM"$'\n'0 ] || fail "started as: $(cat "$tmp/started")"
 
 # The folder action's Exec line in an entry of its own, with a stand-in xdg-open.
 mkdir "$tmp/bin"
@@ -52,17 +80,48 @@ chmod +x "$tmp/bin/xdg-open"
 action=$(sed -n '/^\[Desktop Action open-folder\]/,$s/^Exec=//p' "$entry")
 printf '[Desktop Entry]\nType=Application\nName=action\nExec=%s\n' "$action" >"$tmp/action.desktop"
 PATH="$tmp/bin:$PATH" gio launch "$tmp/action.desktop"
-for _ in $(seq 50); do [ -s "$tmp/opened" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$tmp/opened" ] && break; sleep 0.1; done
 [ "$(cat "$tmp/opened")" = "$folder" ] || fail "opened: $(cat "$tmp/opened")"
 
 "$script" "$folder"
 second=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
 [ "$first" = "$second" ] || fail "a second run changed the files: $second"
-[ "$(grep -rl '^StartupWMClass=XQTM' "$XDG_DATA_HOME" | wc -l)" = 1 ] || fail "more than one entry"
+[ "$(cd "$XDG_DATA_HOME" && grep -rl '^StartupWMClass=XQTM' . | wc -l)" = 1 ] || fail "more than one entry"
+
+# Starting at login: an entry of its own that starts exactly the same program, and only that.
+"$script" --autostart "$folder"
+desktop-file-validate "$autostart" || fail "desktop-file-validate of the login entry"
+[ "$(launched "$autostart")" = "$folder/XQTM"$'\n'0 ] || fail "at login started as: $(cat "$tmp/started")"
+! grep -q -e '^Actions=' -e '^\[Desktop Action' "$autostart" || fail "the login entry has actions"
+[ "$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)" = "$first" ] \
+    || fail "--autostart changed the menu entry"
+at_login=$(md5sum <"$autostart")
+"$script" "$folder"
+[ -f "$autostart" ] && [ "$(md5sum <"$autostart")" = "$at_login" ] \
+    || fail "registering again turned starting at login off or changed it"
+"$script" --no-autostart
+[ ! -e "$autostart" ] || fail "--no-autostart left the login entry"
+[ -f "$entry" ] && [ -f "$XDG_CONFIG_HOME/autostart/other.desktop" ] \
+    || fail "--no-autostart removed more than the login entry"
+"$script" --autostart "$folder"
 
 "$script" --unregister
-after=$(cd "$XDG_DATA_HOME" && find . -type f | sort)
-[ "$after" = "$(cd "$XDG_DATA_HOME" && printf '%s\n' "$before" | while read -r p; do [ -f "$p" ] && echo "$p"; done)" ] \
+after=$(cd "$XDG_DATA_HOME" && find . -type f | sort; cd "$XDG_CONFIG_HOME" && find . -type f | sort)
+[ "$after" = "$(printf '%s\n' "$before" | grep -x '\./.*\.\(desktop\|png\)')" ] \
     || fail "left after --unregister: $after"
 [ -f "$XDG_DATA_HOME/applications/other.desktop" ] || fail "removed the user's entry"
+
+# --autostart alone registers the program folder beside the script, and without XDG_CONFIG_HOME
+# the login entry goes under ~/.config.
+tree="$tmp/tree"
+mkdir -p "$tree/scripts" "$tree/dist/XQTimer"
+cp "$script" "$tree/scripts/register.sh"
+ln -s "$(cd "$(dirname "$script")/.." && pwd)/resources" "$tree/resources"
+cp "$folder/XQTM" "$tree/dist/XQTimer/XQTM"
+env -u XDG_CONFIG_HOME HOME="$tmp/home" "$tree/scripts/register.sh" --autostart
+[ "$(launched "$tmp/home/.config/autostart/xqtm.desktop")" = "$tree/dist/XQTimer/XQTM"$'\n'0 ] \
+    || fail "--autostart alone started: $(cat "$tmp/started")"
+if "$tree/scripts/register.sh" --autostart --unregister 2>/dev/null; then
+    fail "accepted --unregister with --autostart"
+fi
 echo PASS

@@ -1,35 +1,20 @@
 #include "SettingsTestSupport.h"
+#include "settings/FileNameOrder.h"
 #include "settings/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
-#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+#include <vector>
 
 using namespace SettingsTest;
 
 namespace {
-
-// The listing order is the file system's own: of several names that would all do, the one that
-// readdir returns first is the one expected.
-QString firstListed(const QString &folder, const QStringList &names)
-{
-    if (names.size() <= 1)
-        return names.value(0);
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr)
-        return {};
-    QString result;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (names.contains(name)) {
-            result = name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return result;
-}
 
 bool populate(const QString &folder,
               const QStringList &files,
@@ -78,6 +63,10 @@ private slots:
     void findDoubleClickFile_data();
     void findDoubleClickFile();
     void doubleClickFileName();
+    void namesThatAreNotUtf8();
+    void fileNameLess_data();
+    void fileNameLess();
+    void fileNameLessIsAStrictOrder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -188,75 +177,100 @@ void TestProgramFolder::setWorkingFolder()
 
 void TestProgramFolder::findSoundFile_data()
 {
-    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("files"); // created in this order
     QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<bool>("useSound");
-    QTest::addColumn<QStringList>("expected"); // the first of these in listing order
+    QTest::addColumn<QString>("expected"); // "" for no sound file
 
     using L = QStringList;
-    QTest::newRow("wav beats mid")
-        << L{"tune.mid", "alarm.wav", "zz.mid"} << L{} << true << L{"alarm.wav"};
-    QTest::newRow("only mid") << L{"tune.mid", "readme.txt"} << L{} << true << L{"tune.mid"};
-    QTest::newRow("neither") << L{"readme.txt", "wav", "a.wave", "b.midi"} << L{} << false << L{};
-    QTest::newRow("empty folder") << L{} << L{} << false << L{};
-    QTest::newRow("upper-case ALARM.WAV")
-        << L{"ALARM.WAV", "tune.mid"} << L{} << true << L{"ALARM.WAV"};
-    QTest::newRow("mixed-case Tune.MiD") << L{"Tune.MiD"} << L{} << true << L{"Tune.MiD"};
-    QTest::newRow("folder named old.wav counts")
-        << L{"tune.mid"} << L{"old.wav"} << true << L{"old.wav"};
-    QTest::newRow("subfolders are not searched") << L{"sub/inner.wav"} << L{"sub"} << false << L{};
-    QTest::newRow("hidden file counts") << L{".alarm.wav"} << L{} << true << L{".alarm.wav"};
-    QTest::newRow("Japanese name") << L{"目覚まし.wav"} << L{} << true << L{"目覚まし.wav"};
-    QTest::newRow("several wav: the first listed")
-        << L{"a.wav", "b.wav", "c.WAV", "d.mid"} << L{} << true << L{"a.wav", "b.wav", "c.WAV"};
-    QTest::newRow("several mid: the first listed")
-        << L{"a.mid", "b.mid", "c.MID"} << L{} << true << L{"a.mid", "b.mid", "c.MID"};
+    QTest::newRow("wav beats mid") << L{"tune.mid", "alarm.wav", "zz.mid"} << L{} << "alarm.wav";
+    QTest::newRow("only mid") << L{"tune.mid", "readme.txt"} << L{} << "tune.mid";
+    QTest::newRow("neither")
+        << L{"readme.txt", "wav", "a.wave", "b.midi", "c.oga", "d.flac.txt", "mp3"} << L{} << "";
+    QTest::newRow("empty folder") << L{} << L{} << "";
+    QTest::newRow("wav beats the compressed kinds")
+        << L{"a.ogg", "b.flac", "c.mp3", "z.wav"} << L{} << "z.wav";
+    QTest::newRow("mid beats the compressed kinds")
+        << L{"a.ogg", "b.flac", "c.mp3", "z.mid"} << L{} << "z.mid";
+    QTest::newRow("ogg, flac and mp3 alike: flac first by name")
+        << L{"c.ogg", "b.mp3", "a.flac"} << L{} << "a.flac";
+    QTest::newRow("ogg, flac and mp3 alike: ogg first by name")
+        << L{"z.flac", "n.mp3", "m.ogg"} << L{} << "m.ogg";
+    QTest::newRow("ogg, flac and mp3 alike: mp3 first by name")
+        << L{"y.ogg", "x.flac", "w.MP3"} << L{} << "w.MP3";
+    QTest::newRow("upper-case ALARM.WAV") << L{"ALARM.WAV", "tune.mid"} << L{} << "ALARM.WAV";
+    QTest::newRow("mixed-case Tune.MiD") << L{"Tune.MiD"} << L{} << "Tune.MiD";
+    QTest::newRow("upper-case SONG.OGG and Song.Flac")
+        << L{"SONG.OGG", "Song.Flac"} << L{} << "Song.Flac";
+    QTest::newRow("folder named old.wav counts") << L{"tune.mid"} << L{"old.wav"} << "old.wav";
+    QTest::newRow("folder named song.ogg counts") << L{} << L{"song.ogg"} << "song.ogg";
+    QTest::newRow("subfolders are not searched") << L{"sub/inner.wav"} << L{"sub"} << "";
+    QTest::newRow("hidden file counts") << L{".alarm.wav"} << L{} << ".alarm.wav";
+    QTest::newRow("Japanese name") << L{"目覚まし.wav"} << L{} << "目覚まし.wav";
+    // Whatever order the file system lists them in, one of these two would show it.
+    QTest::newRow("several wav created in name order")
+        << L{"a.wav", "b.wav", "c.WAV", "d.wav", "e.wav", "f.mid"} << L{} << "a.wav";
+    QTest::newRow("several wav created in reverse name order")
+        << L{"f.mid", "e.wav", "d.wav", "c.WAV", "b.wav", "a.wav"} << L{} << "a.wav";
+    QTest::newRow("several mid created in name order")
+        << L{"a.mid", "b.mid", "c.MID", "d.mid", "e.mid"} << L{} << "a.mid";
+    QTest::newRow("several mid created in reverse name order")
+        << L{"e.mid", "d.mid", "c.MID", "b.mid", "a.mid"} << L{} << "a.mid";
+    QTest::newRow("letter case ignored") << L{"B.wav", "a.wav"} << L{} << "a.wav";
+    QTest::newRow("letters before an underscore")
+        << L{"_alarm.wav", "alarm.wav"} << L{} << "alarm.wav";
+    QTest::newRow("non-ASCII letter case ignored") << L{"Éb.wav", "éa.wav"} << L{} << "éa.wav";
+    QTest::newRow("kana by code unit")
+        << L{"アラーム.wav", "めざまし.wav"} << L{} << "めざまし.wav";
 }
 
 void TestProgramFolder::findSoundFile()
 {
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
-    QFETCH(bool, useSound);
-    QFETCH(QStringList, expected);
+    QFETCH(QString, expected);
 
     QVERIFY(populate(m_folder->path(), files, folders, {}));
     const SoundFile sound = FindSoundFile(local(m_folder->path()));
-    QCOMPARE(sound.UseSound, useSound);
-    QCOMPARE(QString::fromStdString(sound.name), firstListed(m_folder->path(), expected));
+    QCOMPARE(sound.UseSound, !expected.isEmpty());
+    QCOMPARE(QString::fromStdString(sound.name), expected);
 }
 
 void TestProgramFolder::findDoubleClickFile_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QStringList>("files");    // inside the double-click folder
-    QTest::addColumn<QStringList>("folders");  // inside the double-click folder
-    QTest::addColumn<QStringList>("links");    // inside the double-click folder
-    QTest::addColumn<QStringList>("expected"); // the first of these in listing order
+    QTest::addColumn<QStringList>("files");   // inside the double-click folder, in this order
+    QTest::addColumn<QStringList>("folders"); // inside the double-click folder
+    QTest::addColumn<QStringList>("links");   // inside the double-click folder
+    QTest::addColumn<QString>("expected");    // "" for none
 
     using L = QStringList;
     const QString normal = QStringLiteral("folder exists");
     QTest::newRow("first start creates the empty folder")
-        << QStringLiteral("no folder") << L{} << L{} << L{} << L{};
+        << QStringLiteral("no folder") << L{} << L{} << L{} << "";
     QTest::newRow("missing program folder created with parents")
-        << QStringLiteral("missing parents") << L{} << L{} << L{} << L{};
-    QTest::newRow("empty folder") << normal << L{} << L{} << L{} << L{};
-    QTest::newRow("only a subfolder") << normal << L{} << L{"sub"} << L{} << L{};
-    QTest::newRow("subfolder and file: the file")
-        << normal << L{"memo.txt"} << L{"a", "b", "z"} << L{} << L{"memo.txt"};
+        << QStringLiteral("missing parents") << L{} << L{} << L{} << "";
+    QTest::newRow("empty folder") << normal << L{} << L{} << L{} << "";
+    QTest::newRow("only a subfolder") << normal << L{} << L{"sub"} << L{} << "";
+    QTest::newRow("subfolders first by name: the file")
+        << normal << L{"memo.txt"} << L{"a", "b", "z"} << L{} << "memo.txt";
     QTest::newRow("a hidden file counts")
-        << normal << L{".hidden"} << L{".git"} << L{} << L{".hidden"};
-    QTest::newRow("Japanese file name") << normal << L{"メモ.txt"} << L{} << L{} << L{"メモ.txt"};
+        << normal << L{".hidden"} << L{".git"} << L{} << ".hidden";
+    QTest::newRow("Japanese file name") << normal << L{"メモ.txt"} << L{} << L{} << "メモ.txt";
     QTest::newRow("link to a folder is a folder")
-        << normal << L{} << L{"sub"} << L{"link>sub"} << L{};
+        << normal << L{} << L{"sub"} << L{"link>sub"} << "";
     QTest::newRow("link to a file counts")
-        << normal << L{"sub/target.txt"} << L{"sub"} << L{"link>sub/target.txt"} << L{"link"};
-    QTest::newRow("broken link counts") << normal << L{} << L{} << L{"dead>nowhere"} << L{"dead"};
-    QTest::newRow("several files: the first listed")
-        << normal << L{"one.txt", "two.txt", "three.txt"} << L{"sub"} << L{}
-        << L{"one.txt", "two.txt", "three.txt"};
+        << normal << L{"sub/target.txt"} << L{"sub"} << L{"link>sub/target.txt"} << "link";
+    QTest::newRow("broken link counts") << normal << L{} << L{} << L{"dead>nowhere"} << "dead";
+    // Whatever order the file system lists them in, one of these two would show it.
+    QTest::newRow("several files created in name order")
+        << normal << L{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"} << L{"0"} << L{} << "a.txt";
+    QTest::newRow("several files created in reverse name order")
+        << normal << L{"e.txt", "d.txt", "c.txt", "b.txt", "a.txt"} << L{"0"} << L{} << "a.txt";
+    QTest::newRow("letter case ignored")
+        << normal << L{"B.txt", "a.txt", "C.txt"} << L{} << L{} << "a.txt";
+    QTest::newRow("a link first by name") << normal << L{"b.txt"} << L{} << L{"a>b.txt"} << "a";
     QTest::newRow("a file named ダブルクリック")
-        << QStringLiteral("file named") << L{} << L{} << L{} << L{};
+        << QStringLiteral("file named") << L{} << L{} << L{} << "";
 }
 
 void TestProgramFolder::findDoubleClickFile()
@@ -265,7 +279,7 @@ void TestProgramFolder::findDoubleClickFile()
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
     QFETCH(QStringList, links);
-    QFETCH(QStringList, expected);
+    QFETCH(QString, expected);
 
     QString dPath = m_folder->path();
     if (setup == QLatin1String("missing parents"))
@@ -280,11 +294,10 @@ void TestProgramFolder::findDoubleClickFile()
 
     const QString found = QString::fromStdString(FindDoubleClickFile(local(dPath)));
 
-    const QString first = firstListed(folder, expected);
     QCOMPARE(found,
-             first.isEmpty()
+             expected.isEmpty()
                  ? QString()
-                 : QLatin1Char('"') + folder + QLatin1Char('/') + first + QLatin1Char('"'));
+                 : QLatin1Char('"') + folder + QLatin1Char('/') + expected + QLatin1Char('"'));
     if (setup == QLatin1String("file named")) {
         QVERIFY(QFileInfo(folder).isFile());
         QCOMPARE(readBytes(folder), QByteArray("not a folder"));
@@ -301,6 +314,128 @@ void TestProgramFolder::doubleClickFileName()
     QVERIFY(writeBytes(folder + QStringLiteral("/メモ.txt"), QByteArray("memo")));
     const std::string expected = "\"" + local(m_folder->path()) + "/ダブルクリック/メモ.txt\"";
     QCOMPARE(FindDoubleClickFile(local(m_folder->path())), expected);
+}
+
+void TestProgramFolder::namesThatAreNotUtf8()
+{
+    // Names are bytes: one that is not UTF-8 is found, and handed on unchanged.
+    const std::string program = local(m_folder->path());
+    const std::string folder = program + "/ダブルクリック";
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder.c_str())));
+    const std::string names[] = {"\xef\xbd\xb1.txt", "\xff.txt", "\xef\xbe\x9d.txt"};
+    // QTemporaryDir cannot remove a name that does not decode.
+    const auto removeNames = qScopeGuard([&] {
+        for (const std::string &name : names)
+            ::unlink((folder + "/" + name).c_str());
+    });
+    for (const std::string &name : names) {
+        const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    // The stray byte sorts before the half-width kana ｱ and ﾝ, though its byte is larger.
+    QCOMPARE(FindDoubleClickFile(program), "\"" + folder + "/\xff.txt\"");
+}
+
+void TestProgramFolder::fileNameLess_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    // Each row's names in the other order by plain bytes, unless marked.
+    QTest::newRow("ASCII letter case") << QByteArray("a.wav") << QByteArray("B.wav");
+    QTest::newRow("letters before an underscore") << QByteArray("z") << QByteArray("_");
+    QTest::newRow("same name but for case: byte order") << QByteArray("A") << QByteArray("a");
+    QTest::newRow("Latin-1 letter case") << QByteArray("éa") << QByteArray("Éb");
+    QTest::newRow("ÿ sorts as Ÿ after Ā") << QByteArray("Ā") << QByteArray("ÿ");
+    QTest::newRow("ø sorts as Ø, ÷ has no case") << QByteArray("ø") << QByteArray("÷");
+    QTest::newRow("Latin Extended-A pairs") << QByteArray("ża") << QByteArray("Żb");
+    QTest::newRow("Vietnamese letter case") << QByteArray("ấa") << QByteArray("Ấb");
+    QTest::newRow("Greek letter case") << QByteArray("αβ") << QByteArray("Αγ");
+    QTest::newRow("Greek final sigma sorts as Σ") << QByteArray("ς1") << QByteArray("Σ2");
+    QTest::newRow("Greek letter with tonos") << QByteArray("άα") << QByteArray("Άβ");
+    QTest::newRow("Cyrillic letter case") << QByteArray("яблоко") << QByteArray("Ящик");
+    QTest::newRow("Cyrillic ё sorts as Ё") << QByteArray("ёж") << QByteArray("Ёлка");
+    QTest::newRow("full-width letter case") << QByteArray("ａ") << QByteArray("Ｂ");
+    QTest::newRow("hiragana before katakana (bytes agree)")
+        << QByteArray("めざまし") << QByteArray("アラーム");
+    QTest::newRow("beyond U+FFFF before half-width kana")
+        << QByteArray("\xf0\xa0\xae\xb7") << QByteArray("\xef\xbd\xb1");
+    QTest::newRow("stray byte before half-width kana")
+        << QByteArray("\xff") << QByteArray("\xef\xbd\xb1");
+    QTest::newRow("beyond U+FFFF before a stray byte (bytes agree)")
+        << QByteArray("\xf0\xa0\xae\xb7") << QByteArray("\xff");
+    QTest::newRow("whole character before a cut-off one")
+        << QByteArray("\xe3\x81\x82") << QByteArray("\xe3\x81");
+    QTest::newRow("overlong slash is two stray bytes (bytes agree)")
+        << QByteArray("a") << QByteArray("\xc0\xaf");
+    QTest::newRow("encoded surrogate is three stray bytes")
+        << QByteArray("\xf0\xa0\xae\xb7") << QByteArray("\xed\xa0\x80");
+    QTest::newRow("a prefix first (bytes agree)") << QByteArray("alarm") << QByteArray("alarm.wav");
+}
+
+void TestProgramFolder::fileNameLess()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QVERIFY(FileNameLess(before.toStdString(), after.toStdString()));
+    QVERIFY(!FileNameLess(after.toStdString(), before.toStdString()));
+    QVERIFY(!FileNameLess(before.toStdString(), before.toStdString()));
+}
+
+void TestProgramFolder::fileNameLessIsAStrictOrder()
+{
+    // Names pieced together from letters of both cases, characters on either side of the
+    // surrogates, and bytes that are not UTF-8: the first of them must not depend on the order
+    // they are listed in, which needs an order that is strict and transitive.
+    const char *const pieces[] = {"a",
+                                  "A",
+                                  "b",
+                                  "_",
+                                  "1",
+                                  "é",
+                                  "É",
+                                  "ÿ",
+                                  "Ÿ",
+                                  "ς",
+                                  "Σ",
+                                  "σ",
+                                  "ё",
+                                  "Ё",
+                                  "ａ",
+                                  "Ａ",
+                                  "ｱ",
+                                  "あ",
+                                  "\xf0\xa0\xae\xb7",
+                                  "\xff",
+                                  "\xc2",
+                                  "\x80",
+                                  "\xe3\x81",
+                                  "\xed\xa0\x80",
+                                  "."};
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        std::string name;
+        for (int n = length(random); n >= 0; --n)
+            name += pieces[piece(random)];
+        names.push_back(name);
+    }
+    for (const std::string &a : names) {
+        QVERIFY(!FileNameLess(a, a));
+        for (const std::string &b : names) {
+            const bool ab = FileNameLess(a, b);
+            QVERIFY(!(ab && FileNameLess(b, a)));
+            if (!ab && !FileNameLess(b, a))
+                QCOMPARE(a, b); // only equal names are unordered
+            for (const std::string &c : names) {
+                if (ab && FileNameLess(b, c))
+                    QVERIFY(FileNameLess(a, c));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

@@ -163,7 +163,23 @@ void TestSdlMediaPlayer::initTestCase()
     writeFile(QStringLiteral("empty.wav"), QByteArray());
     writeFile(QStringLiteral("tune.wav"), threeNotes());
     writeFile(QStringLiteral("broken.mid"), QByteArray("MThd") + QByteArray(40, '\xff'));
-    writeFile(QStringLiteral("tone.ogg"), sineWave(0.1));
+    writeFile(QStringLiteral("wave.ogg"), sineWave(0.1));
+    writeFile(QStringLiteral("tone.aiff"), sineWave(0.1));
+    const QDir fixtures(QStringLiteral(FIXTURE_DIR));
+    for (const char *name : {"tone.ogg", "tone.flac", "tone.mp3"})
+        QVERIFY(QFile::copy(fixtures.filePath(name), m_dir.filePath(name)));
+    QVERIFY(QFile::copy(fixtures.filePath("tone.ogg"), m_dir.filePath("SONG.OGG")));
+    QFile oggFixture(fixtures.filePath("tone.ogg"));
+    QVERIFY(oggFixture.open(QIODevice::ReadOnly));
+    const QByteArray ogg = oggFixture.readAll();
+    QVERIFY(ogg.size() > 200);
+    // Cut within the Vorbis set-up packets: an Ogg stream no decoder can start.
+    writeFile(QStringLiteral("cut.ogg"), ogg.left(200));
+    writeFile(QStringLiteral("broken.ogg"), QByteArray("OggS") + QByteArray(60, '\x5a'));
+    writeFile(QStringLiteral("broken.flac"), QByteArray("fLaC") + QByteArray(60, '\x5a'));
+    writeFile(QStringLiteral("broken.mp3"),
+              QByteArray("ID3\x03\0\0\0\0\0\0", 10) + QByteArray(60, '\0'));
+    writeFile(QStringLiteral("text.mp3"), "This is a text file, not a song.\n");
     QCOMPARE(
         mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
 }
@@ -200,6 +216,10 @@ void TestSdlMediaPlayer::playsOnceAndNotifies_data()
     QTest::newRow("upper-case extension") << QStringLiteral("LOUD.WAV");
     QTest::newRow("midi") << QStringLiteral("tune.mid");
     QTest::newRow("relative name in a subfolder") << QStringLiteral("sounds/tune.mid");
+    QTest::newRow("ogg vorbis") << QStringLiteral("tone.ogg");
+    QTest::newRow("upper-case SONG.OGG") << QStringLiteral("SONG.OGG");
+    QTest::newRow("flac") << QStringLiteral("tone.flac");
+    QTest::newRow("mp3") << QStringLiteral("tone.mp3");
 }
 
 void TestSdlMediaPlayer::playsOnceAndNotifies()
@@ -240,7 +260,13 @@ void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed_data()
     QTest::newRow("wave without chunks") << QStringLiteral("bare.wav");
     QTest::newRow("empty file") << QStringLiteral("empty.wav");
     QTest::newRow("midi header then garbage") << QStringLiteral("broken.mid");
-    QTest::newRow("other extension") << QStringLiteral("tone.ogg");
+    QTest::newRow("wave named .ogg") << QStringLiteral("wave.ogg");
+    QTest::newRow("ogg cut in its set-up") << QStringLiteral("cut.ogg");
+    QTest::newRow("ogg header then garbage") << QStringLiteral("broken.ogg");
+    QTest::newRow("flac header then garbage") << QStringLiteral("broken.flac");
+    QTest::newRow("mp3 tag then nothing") << QStringLiteral("broken.mp3");
+    QTest::newRow("text file named .mp3") << QStringLiteral("text.mp3");
+    QTest::newRow("other extension") << QStringLiteral("tone.aiff");
 }
 
 void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed()
