@@ -8,11 +8,11 @@
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
-#include "platform/help/ChmHelp.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "settings/ProgramFolder.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
+#include "ui/help/ChmHelp.h"
 #include "ui/main/TXQ.h"
 
 #include <QIcon>

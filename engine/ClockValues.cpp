@@ -1,6 +1,6 @@
 #include "engine/ClockValues.h"
 
-#include "engine/HexDigit.h"
+#include "text/HexDigit.h"
 
 #include <cfenv>
 #include <cmath>

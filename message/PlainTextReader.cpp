@@ -1,67 +1,55 @@
 #include "message/PlainTextReader.h"
 
-#include "message/CodePageDecoder.h"
 #include "message/DocumentBuilder.h"
+#include "message/LegacyCodePage.h"
+#include "text/ByteOrderMark.h"
+#include "text/CodePageDecoder.h"
 
+#include <QStringView>
 #include <QTextBlockFormat>
 
-PlainTextReader::Encoding PlainTextReader::detect(QByteArrayView data)
-{
-    switch (CodePageDecoder::byteOrderMark(data).codePage) {
-    case CodePageDecoder::utf16LE:
-        return Encoding::Utf16LE;
-    case CodePageDecoder::utf16BE:
-        return Encoding::Utf16BE;
-    case CodePageDecoder::utf8:
-        return Encoding::Utf8WithMark;
-    default:
-        break;
-    }
-    QString text;
-    return CodePageDecoder().decodeAppend(
-               CodePageDecoder::utf8, data, text, CodePageDecoder::OnError::Stop)
-               ? Encoding::Utf8
-               : Encoding::Legacy;
-}
+#include <string_view>
 
-QString PlainTextReader::decode(QByteArrayView data, int legacyCodePage)
+std::u16string PlainTextReader::decode(QByteArrayView data, int legacyCodePage)
 {
+    std::string_view bytes(data.data(), static_cast<std::size_t>(data.size()));
     CodePageDecoder decoder;
-    QString text;
+    std::u16string text;
     // The mark is removed before decoding; a second one is text (a zero-width no-break space).
-    if (const auto mark = CodePageDecoder::byteOrderMark(data); mark.codePage != 0) {
-        decoder.decodeAppend(mark.codePage, data.sliced(mark.length), text);
+    if (const auto mark = ByteOrderMark::of(bytes); mark.codePage != 0) {
+        decoder.decodeAppend(mark.codePage, bytes.substr(mark.length), text);
         return text;
     }
-    if (decoder.decodeAppend(CodePageDecoder::utf8, data, text, CodePageDecoder::OnError::Stop))
+    if (decoder.decodeAppend(CodePageDecoder::utf8, bytes, text, CodePageDecoder::OnError::Stop))
         return text;
     text.clear();
-    decoder.decodeAppend(legacyCodePage, data, text);
+    decoder.decodeAppend(legacyCodePage, bytes, text);
     return text;
 }
 
 PlainTextReader::Error
 PlainTextReader::read(QByteArrayView data, QTextDocument &doc, int legacyCodePage)
 {
-    const QString text = decode(data, legacyCodePage);
-    if (text.contains(QChar(0)))
+    const std::u16string decoded = decode(data, legacyCodePage);
+    if (decoded.find(u'\0') != std::u16string::npos)
         return Error::Binary;
 
     DocumentBuilder builder(doc);
     const QTextBlockFormat paragraph;
+    const QStringView text(decoded);
     const qsizetype size = text.size();
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
-        builder.append(QStringView(text).sliced(lineStart, i - lineStart));
+        builder.append(text.sliced(lineStart, i - lineStart));
         builder.endParagraph(paragraph);
         if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
             ++i;
         lineStart = i + 1;
     }
-    builder.append(QStringView(text).sliced(lineStart));
+    builder.append(text.sliced(lineStart));
     builder.finish(paragraph);
     return Error::None;
 }
@@ -73,5 +61,5 @@ PlainTextReader::Error PlainTextReader::read(QByteArrayView data, QTextDocument 
 
 int PlainTextReader::systemCodePage()
 {
-    return CodePageDecoder::codePageForLocale(QLocale::system());
+    return LegacyCodePage::forLocale(QLocale::system());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QString>
+
+#include <string>
 
 class QTextDocument;
 
@@ -11,12 +12,10 @@ class QTextDocument;
 class PlainTextReader final
 {
 public:
-    enum class Encoding { Utf16LE, Utf16BE, Utf8WithMark, Utf8, Legacy };
     enum class Error { None, Binary };
 
-    static Encoding detect(QByteArrayView data);
     // The text without the mark; line ends are left as they are.
-    static QString decode(QByteArrayView data, int legacyCodePage);
+    static std::u16string decode(QByteArrayView data, int legacyCodePage);
     // Replaces the content of doc. Text with NUL characters is taken for a binary file and refused;
     // doc is then not touched.
     static Error read(QByteArrayView data, QTextDocument &doc, int legacyCodePage);

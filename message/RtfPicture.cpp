@@ -1,6 +1,6 @@
 #include "message/RtfPicture.h"
 
-#include "engine/HexDigit.h"
+#include "text/HexDigit.h"
 
 #include <QBuffer>
 #include <QImageReader>

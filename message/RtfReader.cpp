@@ -1,6 +1,7 @@
 #include "message/RtfReader.h"
 
-#include "engine/HexDigit.h"
+#include "message/RtfCharset.h"
+#include "text/HexDigit.h"
 
 #include <QTextDocument>
 
@@ -735,7 +736,7 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         break;
     case Kw::Charset:
         if (group.destination == Destination::FontTable && m_fontCodePage == 0)
-            m_fontCodePage = CodePageDecoder::codePageForCharset(param);
+            m_fontCodePage = RtfCharset::codePage(param);
         break;
     case Kw::CodePage:
         if (group.destination == Destination::FontTable && param > 0
@@ -1041,7 +1042,8 @@ void RtfReader::flushBytes()
     if (m_bytes.isEmpty())
         return;
     m_decoded.clear();
-    m_decoder.decodeAppend(m_runCodePage, m_bytes, m_decoded);
+    m_decoder.decodeAppend(
+        m_runCodePage, {m_bytes.constData(), std::size_t(m_bytes.size())}, m_decoded);
     m_builder.append(m_decoded);
     m_bytes.clear();
 }
@@ -1062,7 +1064,8 @@ void RtfReader::fontNameUnit(char16_t unit)
     if (m_fontNumber < 0 || m_fontNameEnded)
         return;
     const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
-    m_decoder.decodeAppend(codePage, m_fontNameBytes, m_fontName);
+    m_fontName += QStringView(m_decoder.decode(
+        codePage, {m_fontNameBytes.constData(), std::size_t(m_fontNameBytes.size())}));
     m_fontNameBytes.clear();
     if (m_fontName.size() < maxFontName)
         m_fontName.append(QChar(unit));
@@ -1073,7 +1076,8 @@ void RtfReader::endFont()
     if (m_fontNumber < 0)
         return;
     const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
-    m_decoder.decodeAppend(codePage, m_fontNameBytes, m_fontName);
+    m_fontName += QStringView(m_decoder.decode(
+        codePage, {m_fontNameBytes.constData(), std::size_t(m_fontNameBytes.size())}));
     Font &font = m_fonts[m_fontNumber];
     font.name = m_fontName.trimmed();
     font.codePage = m_fontCodePage;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "message/CodePageDecoder.h"
 #include "message/DocumentBuilder.h"
 #include "message/RtfPicture.h"
+#include "text/CodePageDecoder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -186,5 +187,5 @@ private:
     int m_runCodePage = CodePageDecoder::windowsLatin1;
     QByteArray m_bytes; // text bytes of the run not yet decoded, so that a character can span
                         // several \'hh
-    QString m_decoded;
+    std::u16string m_decoded;
 };

@@ -1,5 +1,9 @@
 #include "settings/IniText.h"
 
+#include "text/AsciiCase.h"
+#include "text/ByteOrderMark.h"
+#include "text/CodePageDecoder.h"
+
 #include <cstdint>
 
 namespace {
@@ -7,22 +11,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 std::size_t skipBlanks(std::string_view t, std::size_t i)
@@ -165,21 +153,22 @@ void classify(L &line)
 IniText::IniText(std::string bytes)
     : m_bytes(std::move(bytes))
 {
-    const auto byteAt = [this](std::size_t i) {
-        return static_cast<unsigned char>(m_bytes[i]);
-    };
-    const std::size_t n = m_bytes.size();
-    if (n >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE) {
+    const ByteOrderMark mark = ByteOrderMark::of(m_bytes);
+    switch (mark.codePage) {
+    case CodePageDecoder::utf16LE:
         m_encoding = Encoding::Utf16Le;
-        m_bodyBegin = 2;
-    } else if (n >= 2 && byteAt(0) == 0xFE && byteAt(1) == 0xFF) {
+        break;
+    case CodePageDecoder::utf16BE:
         m_encoding = Encoding::Utf16Be;
-        m_bodyBegin = 2;
-    } else if (n >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
+        break;
+    case CodePageDecoder::utf8:
         m_encoding = Encoding::Utf8Bom;
-        m_bodyBegin = 3;
+        break;
+    default:
+        break;
     }
-    m_bodyEnd = m_bodyBegin + (n - m_bodyBegin) / unitSize() * unitSize();
+    m_bodyBegin = mark.length;
+    m_bodyEnd = m_bodyBegin + (m_bytes.size() - m_bodyBegin) / unitSize() * unitSize();
 }
 
 std::size_t IniText::unitSize() const
@@ -257,8 +246,9 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
         if (line.kind == LineKind::Section) {
             if (inSection)
                 return false; // only the first section of the name counts
-            inSection = equalsNoCase(line.name, section);
-        } else if (inSection && line.kind == LineKind::Key && equalsNoCase(line.name, key)) {
+            inSection = equalsIgnoringAsciiCase(line.name, section);
+        } else if (inSection && line.kind == LineKind::Key
+                   && equalsIgnoringAsciiCase(line.name, key)) {
             std::string_view v = line.text.substr(line.valueBegin, line.valueEnd - line.valueBegin);
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
@@ -348,12 +338,12 @@ void IniText::setValue(std::string_view section, std::string_view key, std::stri
         if (line.kind == LineKind::Section) {
             if (inSection)
                 return false;
-            if (!sectionFound && equalsNoCase(line.name, section)) {
+            if (!sectionFound && equalsIgnoringAsciiCase(line.name, section)) {
                 sectionFound = inSection = true;
                 lastEntry = line;
             }
         } else if (inSection && (line.kind == LineKind::Key || line.kind == LineKind::Other)) {
-            if (line.kind == LineKind::Key && equalsNoCase(line.name, key)) {
+            if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key)) {
                 keyFound = true;
                 keyLine = line;
                 keyPrefix = std::string(line.text.substr(0, line.valueBegin));

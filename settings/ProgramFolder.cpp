@@ -1,6 +1,7 @@
 #include "settings/ProgramFolder.h"
 
 #include "settings/FileNameOrder.h"
+#include "text/AsciiCase.h"
 
 #include <filesystem>
 #include <system_error>
@@ -37,17 +38,8 @@ private:
 
 bool endsWithNoCase(std::string_view name, std::string_view suffix)
 {
-    if (name.size() < suffix.size())
-        return false;
-    name.remove_prefix(name.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
+    return name.size() >= suffix.size()
+           && equalsIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
 constexpr int NoSound = 3;

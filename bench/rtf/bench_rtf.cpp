@@ -1,9 +1,9 @@
 // Prints how long the message readers take on a generated document of 5 MB, and on its halves
 // and quarters so that the growth with the size can be read off; and on 5 MB of table rows.
-#include "message/CodePageDecoder.h"
 #include "message/MessageFile.h"
 #include "message/PlainTextReader.h"
 #include "message/RtfReader.h"
+#include "text/CodePageDecoder.h"
 
 #include <QElapsedTimer>
 #include <QFile>

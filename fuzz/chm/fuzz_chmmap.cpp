@@ -1,4 +1,4 @@
-#include "platform/help/ChmContextMap.h"
+#include "chm/ChmContextMap.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)map.mappedPath(number);
     }
     (void)map.title();
-    (void)map.languageCharset();
+    (void)map.languageId();
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/help/ChmArchive.h"
+#include "chm/ChmArchive.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "DocumentMarkup.h"
-#include "message/CodePageDecoder.h"
+#include "message/LegacyCodePage.h"
 #include "message/PlainTextReader.h"
+#include "tests/message/DocumentMarkup.h"
 
 #include <QTest>
 
@@ -41,52 +41,44 @@ void TestPlainTextReader::encodings_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<int>("legacyCodePage");
-    QTest::addColumn<PlainTextReader::Encoding>("encoding");
     QTest::addColumn<QString>("text");
 
-    using E = PlainTextReader::Encoding;
     QTest::newRow("UTF-16 LE mark")
-        << bytes({0xFF, 0xFE, 0xE5, 0x65, 0x41, 0x00}) << 1252 << E::Utf16LE << u(u"日A");
+        << bytes({0xFF, 0xFE, 0xE5, 0x65, 0x41, 0x00}) << 1252 << u(u"日A");
     QTest::newRow("UTF-16 BE mark")
-        << bytes({0xFE, 0xFF, 0x65, 0xE5, 0x00, 0x41}) << 1252 << E::Utf16BE << u(u"日A");
+        << bytes({0xFE, 0xFF, 0x65, 0xE5, 0x00, 0x41}) << 1252 << u(u"日A");
     QTest::newRow("UTF-8 mark") << bytes({0xEF, 0xBB, 0xBF, 0xE6, 0x97, 0xA5, 0x41}) << 932
-                                << E::Utf8WithMark << u(u"日A");
+                                << u(u"日A");
     QTest::newRow("UTF-16 LE mark before UTF-8 mark")
-        << bytes({0xFF, 0xFE, 0xEF, 0xBB, 0xBF, 0x00}) << 1252 << E::Utf16LE << u(u"\uBBEF\u00BF");
+        << bytes({0xFF, 0xFE, 0xEF, 0xBB, 0xBF, 0x00}) << 1252 << u(u"\uBBEF\u00BF");
     QTest::newRow("second mark is text")
-        << bytes({0xFF, 0xFE, 0xFF, 0xFE, 0x41, 0x00}) << 1252 << E::Utf16LE << u(u"\uFEFFA");
+        << bytes({0xFF, 0xFE, 0xFF, 0xFE, 0x41, 0x00}) << 1252 << u(u"\uFEFFA");
     QTest::newRow("odd length UTF-16 LE")
-        << bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}) << 1252 << E::Utf16LE << u(u"A\uFFFD");
-    QTest::newRow("odd length UTF-16 BE")
-        << bytes({0xFE, 0xFF, 0x00}) << 1252 << E::Utf16BE << u(u"\uFFFD");
+        << bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}) << 1252 << u(u"A\uFFFD");
+    QTest::newRow("odd length UTF-16 BE") << bytes({0xFE, 0xFF, 0x00}) << 1252 << u(u"\uFFFD");
     QTest::newRow("invalid UTF-8 after the mark")
-        << bytes({0xEF, 0xBB, 0xBF, 0x93, 0xFA}) << 932 << E::Utf8WithMark << u(u"\uFFFD\uFFFD");
-    QTest::newRow("UTF-8 without mark")
-        << bytes({0xE6, 0x97, 0xA5, 0x41}) << 932 << E::Utf8 << u(u"日A");
-    QTest::newRow("ASCII") << QByteArray("plain") << 932 << E::Utf8 << "plain";
+        << bytes({0xEF, 0xBB, 0xBF, 0x93, 0xFA}) << 932 << u(u"\uFFFD\uFFFD");
+    QTest::newRow("UTF-8 without mark") << bytes({0xE6, 0x97, 0xA5, 0x41}) << 932 << u(u"日A");
+    QTest::newRow("ASCII") << QByteArray("plain") << 932 << "plain";
     QTest::newRow("Shift_JIS without mark")
-        << bytes({0x93, 0xFA, 0x96, 0x7B, 0x41}) << 932 << E::Legacy << u(u"日本A");
+        << bytes({0x93, 0xFA, 0x96, 0x7B, 0x41}) << 932 << u(u"日本A");
     QTest::newRow("Windows-1252 without mark")
-        << bytes({0x93, 0x63, 0x61, 0x66, 0xE9, 0x94}) << 1252 << E::Legacy << u(u"“café”");
-    QTest::newRow("Cyrillic without mark")
-        << bytes({0xCF, 0xF0, 0xE8}) << 1251 << E::Legacy << u(u"При");
+        << bytes({0x93, 0x63, 0x61, 0x66, 0xE9, 0x94}) << 1252 << u(u"“café”");
+    QTest::newRow("Cyrillic without mark") << bytes({0xCF, 0xF0, 0xE8}) << 1251 << u(u"При");
     QTest::newRow("UTF-8 surrogate is not UTF-8")
-        << bytes({0xED, 0xA0, 0x80}) << 1252 << E::Legacy << u(u"í\u00A0€");
-    QTest::newRow("cut-off UTF-8 is not UTF-8")
-        << bytes({0x41, 0xE6, 0x97}) << 1252 << E::Legacy << u(u"Aæ—");
-    QTest::newRow("empty") << QByteArray() << 932 << E::Utf8 << "";
-    QTest::newRow("only a mark") << bytes({0xFF, 0xFE}) << 932 << E::Utf16LE << "";
+        << bytes({0xED, 0xA0, 0x80}) << 1252 << u(u"í\u00A0€");
+    QTest::newRow("cut-off UTF-8 is not UTF-8") << bytes({0x41, 0xE6, 0x97}) << 1252 << u(u"Aæ—");
+    QTest::newRow("empty") << QByteArray() << 932 << "";
+    QTest::newRow("only a mark") << bytes({0xFF, 0xFE}) << 932 << "";
 }
 
 void TestPlainTextReader::encodings()
 {
     QFETCH(QByteArray, data);
     QFETCH(int, legacyCodePage);
-    QFETCH(PlainTextReader::Encoding, encoding);
     QFETCH(QString, text);
 
-    QCOMPARE(PlainTextReader::detect(data), encoding);
-    QCOMPARE(PlainTextReader::decode(data, legacyCodePage), text);
+    QCOMPARE(QStringView(PlainTextReader::decode(data, legacyCodePage)).toString(), text);
 }
 
 void TestPlainTextReader::lineEnds_data()
@@ -183,7 +175,7 @@ void TestPlainTextReader::codePageForLocale()
     QFETCH(QLocale, locale);
     QFETCH(int, codePage);
 
-    QCOMPARE(CodePageDecoder::codePageForLocale(locale), codePage);
+    QCOMPARE(LegacyCodePage::forLocale(locale), codePage);
 }
 
 QTEST_MAIN(TestPlainTextReader)

@@ -1,0 +1,162 @@
+#include "ui/help/ChmHelpWindow.h"
+
+#include "chm/ChmContextMap.h"
+#include "ui/help/ChmBrowser.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString PlainTitle = QStringLiteral("ヘルプ");
+constexpr int PageRole = Qt::UserRole;
+
+void addItems(QTreeWidgetItem *parent,
+              QTreeWidget *tree,
+              const std::vector<ChmContents::Item> &items)
+{
+    for (const ChmContents::Item &item : items) {
+        auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        node->setText(0, item.name);
+        if (!item.local.isEmpty()) {
+            const std::string path = ChmContextMap::normalizedPath(item.local.toStdString());
+            node->setData(0, PageRole, QString::fromStdString(path));
+        }
+        addItems(node, tree, item.children);
+    }
+}
+
+// A page path without its anchor, compared as the help format compares names.
+QString pageKey(const QString &path)
+{
+    return path.section(u'#', 0, 0).toLower();
+}
+
+} // namespace
+
+ChmHelpWindow::ChmHelpWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_browser(new ChmBrowser(this))
+    , m_contentsDock(new QDockWidget(QStringLiteral("目次"), this))
+    , m_contents(new QTreeWidget(m_contentsDock))
+{
+    setObjectName(QStringLiteral("helpWindow"));
+    // An open help window never keeps the program running once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(PlainTitle);
+    m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    setCentralWidget(m_browser);
+
+    m_contents->setObjectName(QStringLiteral("helpContents"));
+    m_contents->setHeaderHidden(true);
+    m_contents->setColumnCount(1);
+    m_contents->header()->setStretchLastSection(true);
+    m_contentsDock->setObjectName(QStringLiteral("helpContentsDock"));
+    m_contentsDock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_contentsDock->setWidget(m_contents);
+    addDockWidget(Qt::LeftDockWidgetArea, m_contentsDock);
+    connect(m_contents, &QTreeWidget::currentItemChanged, this, &ChmHelpWindow::openItem);
+    connect(m_contents, &QTreeWidget::itemActivated, this, &ChmHelpWindow::openItem);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &ChmHelpWindow::markPage);
+
+    QToolBar *toolBar = addToolBar(QStringLiteral("navigation"));
+    toolBar->setObjectName(QStringLiteral("helpToolBar"));
+    toolBar->setMovable(false);
+    QAction *contents = m_contentsDock->toggleViewAction();
+    contents->setObjectName(QStringLiteral("helpContentsToggle"));
+    contents->setText(QStringLiteral("目次"));
+    toolBar->addAction(contents);
+    QAction *back = toolBar->addAction(QStringLiteral("戻る"));
+    back->setObjectName(QStringLiteral("helpBack"));
+    back->setShortcut(QKeySequence::Back);
+    back->setEnabled(false);
+    QAction *forward = toolBar->addAction(QStringLiteral("進む"));
+    forward->setObjectName(QStringLiteral("helpForward"));
+    forward->setShortcut(QKeySequence::Forward);
+    forward->setEnabled(false);
+    connect(back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+
+    // Sized for Japanese text: about 40 characters of a page and 16 of the contents.
+    const QFontMetrics metrics = fontMetrics();
+    const int character = metrics.horizontalAdvance(QChar(0x6642));
+    resize(character * 58, metrics.height() * 38);
+    resizeDocks({m_contentsDock}, {character * 16}, Qt::Horizontal);
+}
+
+void ChmHelpWindow::showLoading()
+{
+    m_browser->setHtml(QStringLiteral("<p>読み込み中…</p>"));
+}
+
+void ChmHelpWindow::showTopic(const QString &fileName,
+                              std::shared_ptr<const ChmArchive> archive,
+                              const ChmTextDecoder &decoder,
+                              const QString &title,
+                              const std::vector<ChmContents::Item> &contents,
+                              const QUrl &url)
+{
+    setWindowTitle(title.isEmpty() ? PlainTitle : title);
+    m_browser->setArchive(std::move(archive), decoder);
+    fillContents(contents);
+    if (m_browser->source() == url)
+        m_browser->reload();
+    else
+        m_browser->setSource(url);
+    // History from another file would name pages that this one may not have.
+    if (fileName != m_fileName)
+        m_browser->clearHistory();
+    m_fileName = fileName;
+    markPage(url);
+}
+
+void ChmHelpWindow::showFailure(const QString &message)
+{
+    setWindowTitle(PlainTitle);
+    m_browser->setArchive(nullptr, ChmTextDecoder());
+    fillContents({});
+    m_fileName.clear();
+    m_browser->setHtml(message);
+    m_browser->clearHistory();
+}
+
+void ChmHelpWindow::fillContents(const std::vector<ChmContents::Item> &contents)
+{
+    m_marking = true;
+    m_contents->clear();
+    addItems(nullptr, m_contents, contents);
+    m_contents->expandAll();
+    m_marking = false;
+}
+
+void ChmHelpWindow::openItem(QTreeWidgetItem *item)
+{
+    if (m_marking || !item)
+        return;
+    const QString path = item->data(0, PageRole).toString();
+    if (path.isEmpty())
+        return;
+    const auto hash = path.indexOf(u'#');
+    const QUrl url = hash < 0 ? ChmBrowser::urlFor(path)
+                              : ChmBrowser::urlFor(path.left(hash), path.mid(hash + 1));
+    if (url != m_browser->source())
+        m_browser->setSource(url);
+}
+
+void ChmHelpWindow::markPage(const QUrl &url)
+{
+    const QString key = pageKey(url.path(QUrl::FullyDecoded));
+    m_marking = true;
+    QTreeWidgetItem *found = nullptr;
+    for (QTreeWidgetItemIterator it(m_contents); *it && !found; ++it) {
+        if (pageKey((*it)->data(0, PageRole).toString()) == key)
+            found = *it;
+    }
+    m_contents->setCurrentItem(found);
+    m_marking = false;
+}
