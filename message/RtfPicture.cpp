@@ -101,6 +101,8 @@ QImage RtfPicture::decode(qint64 pixelBudget) const
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, format);
+    // Only the declared format's decoder reads the data: a message file reaches no other plugin.
+    reader.setAutoDetectImageFormat(false);
     // The size from the header decides before anything is decoded.
     const QSize size = reader.size();
     if (size.isEmpty() || qint64(size.width()) * size.height() > std::min(maxPixels, pixelBudget)) {

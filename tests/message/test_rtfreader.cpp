@@ -305,6 +305,13 @@ void TestRtfReader::pictures_data()
     QTest::newRow("cut-off PNG skipped")
         << "a{\\pict\\pngblip " + png.first(png.size() - 20).toHex() + "}b"
         << "ab" << QSizeF();
+    // Only the decoder of the declared format reads the data, whatever other format it holds.
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f904000000"
+                                               "00002c00000000010001000002024401003b");
+    if (QImage::fromData(gif, "gif").isNull())
+        qFatal("the GIF sample does not decode as GIF");
+    QTest::newRow("GIF declared as PNG skipped") << "a{\\pict\\pngblip " + gif.toHex() + "}b"
+                                                 << "ab" << QSizeF();
     QTest::newRow("no data") << QByteArray("a{\\pict\\pngblip}b") << "ab" << QSizeF();
     QTest::newRow("format not given") << "a{\\pict " + png.toHex() + "}b"
                                       << "ab" << QSizeF();
