@@ -556,8 +556,9 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
     const Keyword *keyword = word.empty() ? nullptr : findKeyword(word);
     if (m_stack.empty())
         return;
-    // No character spans a control word.
-    m_trailNext = m_rawTrailNext = false;
+    // No character spans a control word: a lead byte before one stands alone.
+    if (m_trailNext)
+        endLeadByte();
     if (m_starred) {
         m_starred = false;
         if (!keyword || !isDestination(keyword->kind)) {
@@ -979,6 +980,15 @@ void RtfReader::trackDoubleByte(int codePage, unsigned char byte, bool raw)
     }
 }
 
+void RtfReader::endLeadByte()
+{
+    m_trailNext = m_rawTrailNext = false;
+    // The decoder turns a lead byte without its trail byte into one U+FFFD.
+    flushBytes();
+    if (m_fontNumber >= 0 && !m_fontNameEnded)
+        decodeFontName();
+}
+
 void RtfReader::lineEndEscape(unsigned char byte)
 {
     if (m_pendingSkip > 0) {
@@ -1061,19 +1071,23 @@ void RtfReader::fontNameUnit(char16_t unit)
 {
     if (m_fontNumber < 0 || m_fontNameEnded)
         return;
+    decodeFontName();
+    if (m_fontName.size() < maxFontName)
+        m_fontName.append(QChar(unit));
+}
+
+void RtfReader::decodeFontName()
+{
     const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
     m_decoder.decodeAppend(codePage, m_fontNameBytes, m_fontName);
     m_fontNameBytes.clear();
-    if (m_fontName.size() < maxFontName)
-        m_fontName.append(QChar(unit));
 }
 
 void RtfReader::endFont()
 {
     if (m_fontNumber < 0)
         return;
-    const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
-    m_decoder.decodeAppend(codePage, m_fontNameBytes, m_fontName);
+    decodeFontName();
     Font &font = m_fonts[m_fontNumber];
     font.name = m_fontName.trimmed();
     font.codePage = m_fontCodePage;

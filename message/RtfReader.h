@@ -119,6 +119,7 @@ private:
     void textByte(unsigned char byte, bool raw);
     void lineEndEscape(unsigned char byte);
     void trackDoubleByte(int codePage, unsigned char byte, bool raw);
+    void endLeadByte();
     void placeContent();
     void endCell(int minimumLevel);
     void endRow(int level);
@@ -130,6 +131,7 @@ private:
     void flushBytes();
     void beginFont(int number);
     void fontNameUnit(char16_t unit);
+    void decodeFontName();
     void endFont();
     void endColour();
     void popGroup();

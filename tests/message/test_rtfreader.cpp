@@ -181,6 +181,13 @@ void TestRtfReader::fontsAndColours()
     QCOMPARE(formatOf(office, u(u"太字")).fontFamilies().toStringList(),
              QStringList{"Noto Sans CJK JP"});
     QCOMPARE(formatOf(office, "Latin").fontFamilies().toStringList(), QStringList{"IPAGothic"});
+
+    // A lead byte before a control word stands alone in a font name too.
+    QTextDocument cut;
+    QCOMPARE(RtfReader::read("{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\fprq2\\'82\\'6c;}}\\f0 a}",
+                             cut),
+             RtfReader::Error::None);
+    QCOMPARE(formatOf(cut, "a").fontFamilies().toStringList(), QStringList{u(u"\uFFFDＭ")});
 }
 
 void TestRtfReader::doubleByteFonts()
@@ -523,6 +530,10 @@ void TestRtfReader::codePages_data()
     QTest::newRow("Shift_JIS half-width katakana") << charset(128, "\\'b1") << u(u"ｱ");
     QTest::newRow("raw 8-bit bytes") << charset(128, "\x83\x65\x83\x58\x83\x67") << u(u"テスト");
     QTest::newRow("lone lead byte") << charset(128, "\\'93\\par x") << u(u"\uFFFD\nx");
+    QTest::newRow("lead byte before a control word")
+        << charset(128, "\\'93\\ulnone x") << u(u"\uFFFDx");
+    QTest::newRow("lead byte before a control word, then a pair")
+        << charset(128, "\\'93\\ulnone\\'93\\'fa") << u(u"\uFFFD日");
     QTest::newRow("undefined byte") << charset(128, "\\'a0x") << u(u"\uFFFDx");
     QTest::newRow("charset 0 is Windows-1252") << QByteArray(
         "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset0 X;}}\\f0 \\'e9\\'80\\'81}")
