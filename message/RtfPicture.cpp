@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qreal twipsPerPixel = 15.0;
-
-} // namespace
-
 bool RtfPicture::room(qsizetype more)
 {
     if (m_tooLarge || m_data.size() + more > maxDataBytes) {
