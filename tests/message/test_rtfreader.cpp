@@ -401,6 +401,11 @@ void TestRtfReader::characterStyles_data()
     QTest::newRow("b reaches a double-byte run without ab")
         << QByteArray("{\\b\\dbch a}b") << "<B>a</>b";
     QTest::newRow("plain forgets ab") << QByteArray("\\dbch\\ab a\\plain\\dbch b") << "<B>a</>b";
+    QTest::newRow("super and nosupersub") << QByteArray("\\super a\\nosupersub b") << "<^>a</>b";
+    QTest::newRow("sub replaces super") << QByteArray("\\super a\\sub b") << "<^>a</><_>b</>";
+    QTest::newRow("plain ends sub") << QByteArray("\\b\\sub a\\plain b") << "<B_>a</>b";
+    QTest::newRow("a group's end restores super")
+        << QByteArray("\\super{\\sub a}b") << "<_>a</><^>b</>";
 }
 
 void TestRtfReader::characterStyles()
