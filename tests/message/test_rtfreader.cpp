@@ -1,7 +1,7 @@
-#include "DocumentMarkup.h"
 #include "message/DocumentBuilder.h"
 #include "message/PictureHandler.h"
 #include "message/RtfReader.h"
+#include "tests/message/DocumentMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
