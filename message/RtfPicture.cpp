@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qreal twipsPerPixel = 15.0;
-
-} // namespace
-
 bool RtfPicture::room(qsizetype more)
 {
     if (m_tooLarge || m_data.size() + more > maxDataBytes) {
@@ -101,6 +95,8 @@ QImage RtfPicture::decode(qint64 pixelBudget) const
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, format);
+    // Only the declared format's decoder reads the data: a message file reaches no other plugin.
+    reader.setAutoDetectImageFormat(false);
     // The size from the header decides before anything is decoded.
     const QSize size = reader.size();
     if (size.isEmpty() || qint64(size.width()) * size.height() > std::min(maxPixels, pixelBudget)) {

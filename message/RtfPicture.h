@@ -1,5 +1,7 @@
 #pragma once
 
+#include "message/Twips.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
@@ -17,8 +19,8 @@ public:
     static constexpr qsizetype maxDataBytes = 8 * 1024 * 1024;
     // Nor one with more pixels: 64 MB once decoded.
     static constexpr qint64 maxPixels = 4096 * 4096;
-    // Every size is kept below this many pixels on a side (22 inches).
-    static constexpr qreal maxSide = 2112;
+    // Every size is kept below this many pixels on a side, as every length of the document.
+    static constexpr qreal maxSide = maxTwips / twipsPerPixel;
 
     void setFormat(Format format) { m_format = format; }
     // \picwgoal and \pichgoal: the size to show in twips.

@@ -1,286 +1,18 @@
 #include "message/RtfReader.h"
 
 #include "message/RtfCharset.h"
+#include "message/RtfKeyword.h"
+#include "message/Twips.h"
 #include "text/HexDigit.h"
 
 #include <QTextDocument>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
 
-enum class Kw {
-    Skip,
-    FontTable,
-    ColourTable,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineNone,
-    Strike,
-    AssocBold,
-    AssocItalic,
-    AssocFont,
-    Single,
-    Low,
-    DoubleByte,
-    RightToLeft,
-    Plain,
-    Font,
-    FontSize,
-    Colour,
-    Background,
-    Super,
-    Sub,
-    NoSuperSub,
-    Pard,
-    Par,
-    Line,
-    Tab,
-    AlignLeft,
-    AlignCentre,
-    AlignRight,
-    AlignJustify,
-    LeftIndent,
-    RightIndent,
-    FirstIndent,
-    SpaceBefore,
-    SpaceAfter,
-    Unicode,
-    UnicodeSkip,
-    Ansi,
-    Mac,
-    Pc,
-    Pca,
-    AnsiCodePage,
-    DefaultFont,
-    Charset,
-    CodePage,
-    Red,
-    Green,
-    Blue,
-    Bin,
-    Char, // a character given by its code in the table
-    Hidden,
-    Reveal,
-    KnownDestination,
-    Picture,
-    PictureFormat, // the format in unit
-    PictureGoalWidth,
-    PictureGoalHeight,
-    PictureScaleX,
-    PictureScaleY,
-    InTable,
-    NestingLevel,
-    Cell, // unit: the least table level
-    Row,  // unit: 1 for \row, 2 for \nestrow
-    RowDefaults,
-    RowLeft,
-    CellEdge,
-    NestedRowDefinition,
-};
-
-constexpr char16_t pictureFormat(RtfPicture::Format format)
-{
-    return static_cast<char16_t>(format);
-}
-
-struct Keyword
-{
-    std::string_view name;
-    Kw kind;
-    char16_t unit = 0;
-};
-
-// Sorted by name for binary search. Destinations whose text is never shown map to Skip.
-constexpr std::array keywords{
-    Keyword{"ab", Kw::AssocBold},
-    Keyword{"af", Kw::AssocFont},
-    Keyword{"aftncn", Kw::Skip},
-    Keyword{"aftnsep", Kw::Skip},
-    Keyword{"aftnsepc", Kw::Skip},
-    Keyword{"ai", Kw::AssocItalic},
-    Keyword{"annotation", Kw::Skip},
-    Keyword{"ansi", Kw::Ansi},
-    Keyword{"ansicpg", Kw::AnsiCodePage},
-    Keyword{"atnauthor", Kw::Skip},
-    Keyword{"atndate", Kw::Skip},
-    Keyword{"atnid", Kw::Skip},
-    Keyword{"author", Kw::Skip},
-    Keyword{"b", Kw::Bold},
-    Keyword{"bin", Kw::Bin},
-    Keyword{"bkmkend", Kw::Skip},
-    Keyword{"bkmkstart", Kw::Skip},
-    Keyword{"blue", Kw::Blue},
-    Keyword{"bullet", Kw::Char, 0x2022},
-    Keyword{"cb", Kw::Background},
-    Keyword{"cell", Kw::Cell, 1},
-    Keyword{"cellx", Kw::CellEdge},
-    Keyword{"cf", Kw::Colour},
-    Keyword{"chcbpat", Kw::Background},
-    Keyword{"colortbl", Kw::ColourTable},
-    Keyword{"comment", Kw::Skip},
-    Keyword{"cpg", Kw::CodePage},
-    Keyword{"datafield", Kw::Skip},
-    Keyword{"datastore", Kw::Skip},
-    Keyword{"dbch", Kw::DoubleByte},
-    Keyword{"deff", Kw::DefaultFont},
-    Keyword{"dibitmap", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Dib)},
-    Keyword{"do", Kw::Skip},
-    Keyword{"doccomm", Kw::Skip},
-    Keyword{"docvar", Kw::Skip},
-    Keyword{"emdash", Kw::Char, 0x2014},
-    Keyword{"emfblip", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
-    Keyword{"emspace", Kw::Char, 0x2003},
-    Keyword{"endash", Kw::Char, 0x2013},
-    Keyword{"enspace", Kw::Char, 0x2002},
-    Keyword{"f", Kw::Font},
-    Keyword{"falt", Kw::Skip},
-    Keyword{"fcharset", Kw::Charset},
-    Keyword{"fi", Kw::FirstIndent},
-    Keyword{"file", Kw::Skip},
-    Keyword{"filetbl", Kw::Skip},
-    Keyword{"fldinst", Kw::Skip},
-    Keyword{"fonttbl", Kw::FontTable},
-    Keyword{"footer", Kw::Skip},
-    Keyword{"footerf", Kw::Skip},
-    Keyword{"footerl", Kw::Skip},
-    Keyword{"footerr", Kw::Skip},
-    Keyword{"footnote", Kw::Skip},
-    Keyword{"fs", Kw::FontSize},
-    Keyword{"ftncn", Kw::Skip},
-    Keyword{"ftnsep", Kw::Skip},
-    Keyword{"ftnsepc", Kw::Skip},
-    Keyword{"green", Kw::Green},
-    Keyword{"header", Kw::Skip},
-    Keyword{"headerf", Kw::Skip},
-    Keyword{"headerl", Kw::Skip},
-    Keyword{"headerr", Kw::Skip},
-    Keyword{"hich", Kw::Single},
-    Keyword{"highlight", Kw::Background},
-    Keyword{"i", Kw::Italic},
-    Keyword{"info", Kw::Skip},
-    Keyword{"intbl", Kw::InTable},
-    Keyword{"itap", Kw::NestingLevel},
-    Keyword{"jpegblip", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Jpeg)},
-    Keyword{"keywords", Kw::Skip},
-    Keyword{"ldblquote", Kw::Char, 0x201C},
-    Keyword{"li", Kw::LeftIndent},
-    Keyword{"lin", Kw::LeftIndent},
-    Keyword{"line", Kw::Line},
-    Keyword{"listoverridetable", Kw::Skip},
-    Keyword{"listtable", Kw::Skip},
-    Keyword{"loch", Kw::Low},
-    Keyword{"lquote", Kw::Char, 0x2018},
-    Keyword{"ltrch", Kw::Single},
-    Keyword{"ltrmark", Kw::Char, 0x200E},
-    Keyword{"mac", Kw::Mac},
-    Keyword{"macpict", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
-    Keyword{"nestcell", Kw::Cell, 2},
-    Keyword{"nestrow", Kw::Row, 2},
-    Keyword{"nesttableprops", Kw::NestedRowDefinition},
-    Keyword{"nonesttables", Kw::Skip},
-    Keyword{"nonshppict", Kw::Skip},
-    Keyword{"nosupersub", Kw::NoSuperSub},
-    Keyword{"object", Kw::Hidden},
-    Keyword{"operator", Kw::Skip},
-    Keyword{"page", Kw::Par},
-    Keyword{"par", Kw::Par},
-    Keyword{"pard", Kw::Pard},
-    Keyword{"pc", Kw::Pc},
-    Keyword{"pca", Kw::Pca},
-    Keyword{"pgdsctbl", Kw::Skip},
-    Keyword{"pichgoal", Kw::PictureGoalHeight},
-    Keyword{"picscalex", Kw::PictureScaleX},
-    Keyword{"picscaley", Kw::PictureScaleY},
-    Keyword{"pict", Kw::Picture},
-    Keyword{"picwgoal", Kw::PictureGoalWidth},
-    Keyword{"plain", Kw::Plain},
-    Keyword{"pmmetafile", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
-    Keyword{"pngblip", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Png)},
-    Keyword{"private", Kw::Skip},
-    Keyword{"qc", Kw::AlignCentre},
-    Keyword{"qd", Kw::AlignJustify},
-    Keyword{"qj", Kw::AlignJustify},
-    Keyword{"ql", Kw::AlignLeft},
-    Keyword{"qmspace", Kw::Char, 0x2005},
-    Keyword{"qr", Kw::AlignRight},
-    Keyword{"rdblquote", Kw::Char, 0x201D},
-    Keyword{"red", Kw::Red},
-    Keyword{"result", Kw::Reveal},
-    Keyword{"revtbl", Kw::Skip},
-    Keyword{"ri", Kw::RightIndent},
-    Keyword{"rin", Kw::RightIndent},
-    Keyword{"row", Kw::Row, 1},
-    Keyword{"rquote", Kw::Char, 0x2019},
-    Keyword{"rsidtbl", Kw::Skip},
-    Keyword{"rtlch", Kw::RightToLeft},
-    Keyword{"rtlmark", Kw::Char, 0x200F},
-    Keyword{"sa", Kw::SpaceAfter},
-    Keyword{"sb", Kw::SpaceBefore},
-    Keyword{"sect", Kw::Par},
-    Keyword{"shp", Kw::Skip},
-    Keyword{"shppict", Kw::KnownDestination},
-    Keyword{"strike", Kw::Strike},
-    Keyword{"striked", Kw::Strike},
-    Keyword{"stylesheet", Kw::Skip},
-    Keyword{"sub", Kw::Sub},
-    Keyword{"subject", Kw::Skip},
-    Keyword{"super", Kw::Super},
-    Keyword{"tab", Kw::Tab},
-    Keyword{"tc", Kw::Skip},
-    Keyword{"template", Kw::Skip},
-    Keyword{"themedata", Kw::Skip},
-    Keyword{"title", Kw::Skip},
-    Keyword{"trleft", Kw::RowLeft},
-    Keyword{"trowd", Kw::RowDefaults},
-    Keyword{"txe", Kw::Skip},
-    Keyword{"u", Kw::Unicode},
-    Keyword{"uc", Kw::UnicodeSkip},
-    Keyword{"ud", Kw::Reveal},
-    Keyword{"ul", Kw::Underline},
-    Keyword{"uld", Kw::Underline},
-    Keyword{"uldash", Kw::Underline},
-    Keyword{"uldashd", Kw::Underline},
-    Keyword{"uldashdd", Kw::Underline},
-    Keyword{"uldb", Kw::Underline},
-    Keyword{"ulhwave", Kw::Underline},
-    Keyword{"ulldash", Kw::Underline},
-    Keyword{"ulnone", Kw::UnderlineNone},
-    Keyword{"ulth", Kw::Underline},
-    Keyword{"ulthd", Kw::Underline},
-    Keyword{"ulthdash", Kw::Underline},
-    Keyword{"ulthdashd", Kw::Underline},
-    Keyword{"ulthdashdd", Kw::Underline},
-    Keyword{"ulthldash", Kw::Underline},
-    Keyword{"ululdbwave", Kw::Underline},
-    Keyword{"ulw", Kw::Underline},
-    Keyword{"ulwave", Kw::Underline},
-    Keyword{"upr", Kw::Hidden},
-    Keyword{"userprops", Kw::Skip},
-    Keyword{"wbitmap", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
-    Keyword{"wmetafile", Kw::PictureFormat, pictureFormat(RtfPicture::Format::Other)},
-    Keyword{"xe", Kw::Skip},
-    Keyword{"xmlnstbl", Kw::Skip},
-    Keyword{"zwbo", Kw::Char, 0x200B},
-    Keyword{"zwj", Kw::Char, 0x200D},
-    Keyword{"zwnj", Kw::Char, 0x200C},
-};
-
-static_assert(std::is_sorted(keywords.begin(), keywords.end(), [](const auto &a, const auto &b) {
-    return a.name < b.name;
-}));
-
-const Keyword *findKeyword(std::string_view name)
-{
-    const auto it = std::lower_bound(
-        keywords.begin(), keywords.end(), name, [](const Keyword &k, std::string_view n) {
-            return k.name < n;
-        });
-    return it != keywords.end() && it->name == name ? &*it : nullptr;
-}
+using Kw = RtfKeyword::Kind;
 
 // Longer words are not RTF; they are read to their end and ignored.
 constexpr qsizetype maxWordLength = 32;
@@ -288,9 +20,6 @@ constexpr qsizetype maxWordLength = 32;
 constexpr qint64 maxParam = 0x7FFFFFFF;
 
 constexpr int maxHalfPoints = 3276;
-// Twips to the document's pixels at 96 dots per inch.
-constexpr double twipsPerPixel = 15.0;
-constexpr int maxTwips = 31680; // 22 inches
 constexpr qsizetype maxFontName = 256;
 
 bool isLetter(char c)
@@ -306,25 +35,6 @@ bool isDigit(char c)
 bool isSkippedGroupSyntax(char c)
 {
     return c == '{' || c == '}' || c == '\\';
-}
-
-// The words that may follow \* and keep their meaning; after \* any other word starts a group
-// to skip, as readers that do not know a destination must.
-bool isDestination(Kw kind)
-{
-    switch (kind) {
-    case Kw::Skip:
-    case Kw::FontTable:
-    case Kw::ColourTable:
-    case Kw::Hidden:
-    case Kw::Reveal:
-    case Kw::KnownDestination:
-    case Kw::Picture:
-    case Kw::NestedRowDefinition:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -375,7 +85,7 @@ RtfReader::Error RtfReader::parse()
                 }
             } else {
                 // A double-byte character is passed whole: its trail byte may look like a brace.
-                const int codePage = codePageOf(m_stack.back().chars);
+                const int codePage = m_fonts.codePageOf(m_stack.back().chars);
                 while (m_pos < size && !isSkippedGroupSyntax(bytes[m_pos])) {
                     const auto byte = static_cast<unsigned char>(bytes[m_pos]);
                     m_pos += byte >= 0x80 && CodePageDecoder::isLeadByte(codePage, byte) ? 2 : 1;
@@ -433,7 +143,8 @@ RtfReader::Error RtfReader::parse()
     }
 
     flushBytes();
-    m_builder.finish(blockFormat(m_stack.empty() ? ParaProps() : m_stack.back().para));
+    m_builder.finish(
+        RtfFormats::blockFormat(m_stack.empty() ? RtfParaProps() : m_stack.back().para));
     return Error::None;
 }
 
@@ -554,14 +265,15 @@ void RtfReader::controlSymbol(char symbol)
 
 void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
 {
-    const Keyword *keyword = word.empty() ? nullptr : findKeyword(word);
+    const RtfKeyword *keyword = word.empty() ? nullptr : RtfKeyword::find(word);
     if (m_stack.empty())
         return;
-    // No character spans a control word.
-    m_trailNext = m_rawTrailNext = false;
+    // No character spans a control word: a lead byte before one stands alone.
+    if (m_trailNext)
+        endLeadByte();
     if (m_starred) {
         m_starred = false;
-        if (!keyword || !isDestination(keyword->kind)) {
+        if (!keyword || !keyword->isDestination()) {
             m_stack.back().destination = Destination::Skip;
             return;
         }
@@ -578,8 +290,8 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
 
     Group &group = m_stack.back();
     const bool inPicture = group.destination == Destination::Picture;
-    CharProps &chars = group.chars;
-    ParaProps &para = group.para;
+    RtfCharProps &chars = group.chars;
+    RtfParaProps &para = group.para;
     const bool on = !hasParam || param != 0;
     auto twips = [&](int low) {
         return std::clamp(param, low, maxTwips);
@@ -595,8 +307,7 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         break;
     case Kw::ColourTable:
         group.destination = Destination::ColourTable;
-        m_colourGiven = false;
-        m_red = m_green = m_blue = 0;
+        m_colours.beginEntry();
         break;
     case Kw::Bold:
         chars.bold = on;
@@ -614,35 +325,35 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         chars.strike = on;
         break;
     case Kw::AssocBold:
-        chars.assocBold = on ? 1 : 0;
+        chars.assocBold = on;
         break;
     case Kw::AssocItalic:
-        chars.assocItalic = on ? 1 : 0;
+        chars.assocItalic = on;
         break;
     case Kw::AssocFont:
         chars.assocFont = std::max(param, 0);
-        if (chars.context == Context::DoubleByte)
+        if (chars.context == RtfCharProps::Context::DoubleByte)
             chars.doubleByteFont = chars.assocFont;
         break;
     case Kw::Single:
-        chars.context = Context::Single;
+        chars.context = RtfCharProps::Context::Single;
         break;
     case Kw::Low:
-        chars.context = Context::Low;
+        chars.context = RtfCharProps::Context::Low;
         break;
     case Kw::DoubleByte:
-        chars.context = Context::DoubleByte;
+        chars.context = RtfCharProps::Context::DoubleByte;
         break;
     case Kw::RightToLeft:
-        chars.context = Context::RightToLeft;
+        chars.context = RtfCharProps::Context::RightToLeft;
         break;
     case Kw::Plain:
-        chars = CharProps();
+        chars = RtfCharProps();
         break;
     case Kw::Font:
         if (group.destination == Destination::FontTable)
             beginFont(std::max(param, 0));
-        else if (chars.context == Context::DoubleByte)
+        else if (chars.context == RtfCharProps::Context::DoubleByte)
             chars.doubleByteFont = std::max(param, 0);
         else
             chars.font = std::max(param, 0);
@@ -657,16 +368,16 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         chars.background = param > 0 ? param : -1;
         break;
     case Kw::Super:
-        chars.vertical = 1;
+        chars.vertical = RtfCharProps::Vertical::Superscript;
         break;
     case Kw::Sub:
-        chars.vertical = 2;
+        chars.vertical = RtfCharProps::Vertical::Subscript;
         break;
     case Kw::NoSuperSub:
-        chars.vertical = 0;
+        chars.vertical = RtfCharProps::Vertical::Baseline;
         break;
     case Kw::Pard:
-        para = ParaProps();
+        para = RtfParaProps();
         break;
     case Kw::Par:
         m_afterCr = false;
@@ -679,19 +390,19 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         textUnit(u'\t');
         break;
     case Kw::Char:
-        textUnit(keyword->unit);
+        textUnit(keyword->character);
         break;
     case Kw::AlignLeft:
-        para.alignment = 0;
+        para.alignment = RtfParaProps::Alignment::Left;
         break;
     case Kw::AlignCentre:
-        para.alignment = 1;
+        para.alignment = RtfParaProps::Alignment::Centre;
         break;
     case Kw::AlignRight:
-        para.alignment = 2;
+        para.alignment = RtfParaProps::Alignment::Right;
         break;
     case Kw::AlignJustify:
-        para.alignment = 3;
+        para.alignment = RtfParaProps::Alignment::Justified;
         break;
     case Kw::LeftIndent:
         para.leftIndent = twips(0);
@@ -716,23 +427,23 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         group.unicodeSkip = std::clamp(param, 0, 255);
         break;
     case Kw::Ansi:
-        m_documentCodePage = CodePageDecoder::windowsLatin1;
+        m_fonts.setDocumentCodePage(CodePageDecoder::windowsLatin1);
         break;
     case Kw::Mac:
-        m_documentCodePage = 10000;
+        m_fonts.setDocumentCodePage(10000);
         break;
     case Kw::Pc:
-        m_documentCodePage = 437;
+        m_fonts.setDocumentCodePage(437);
         break;
     case Kw::Pca:
-        m_documentCodePage = 850;
+        m_fonts.setDocumentCodePage(850);
         break;
     case Kw::AnsiCodePage:
         if (param > 0 && CodePageDecoder::isAsciiCompatible(param))
-            m_documentCodePage = param;
+            m_fonts.setDocumentCodePage(param);
         break;
     case Kw::DefaultFont:
-        m_defaultFont = std::max(param, 0);
+        m_fonts.setDefaultFont(std::max(param, 0));
         break;
     case Kw::Charset:
         if (group.destination == Destination::FontTable && m_fontCodePage == 0)
@@ -745,16 +456,13 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         }
         break;
     case Kw::Red:
-        m_red = std::clamp(param, 0, 255);
-        m_colourGiven = true;
+        m_colours.setRed(param);
         break;
     case Kw::Green:
-        m_green = std::clamp(param, 0, 255);
-        m_colourGiven = true;
+        m_colours.setGreen(param);
         break;
     case Kw::Blue:
-        m_blue = std::clamp(param, 0, 255);
-        m_colourGiven = true;
+        m_colours.setBlue(param);
         break;
     case Kw::Bin:
         if (inPicture)
@@ -782,7 +490,7 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         break;
     case Kw::PictureFormat:
         if (inPicture)
-            m_picture.setFormat(static_cast<RtfPicture::Format>(keyword->unit));
+            m_picture.setFormat(keyword->picture);
         break;
     case Kw::PictureGoalWidth:
         if (inPicture)
@@ -807,29 +515,25 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
         para.nesting = std::clamp(param, 0, DocumentBuilder::maxTableDepth);
         break;
     case Kw::Cell:
-        endCell(keyword->unit);
+        endCell(1);
+        break;
+    case Kw::NestedCell:
+        endCell(2);
         break;
     case Kw::Row:
-        endRow(keyword->unit == 1 ? 1 : std::max(tableLevel(para), 2));
+        endRow(1);
+        break;
+    case Kw::NestedRow:
+        endRow(std::max(para.tableLevel(), 2));
         break;
     case Kw::RowDefaults:
-        m_rowDefinitionLevel = group.nestedRowDefinition
-                                   ? static_cast<size_t>(std::max(m_builder.tableLevel(), 2))
-                                   : 1;
-        if (m_rows.size() <= m_rowDefinitionLevel)
-            m_rows.resize(m_rowDefinitionLevel + 1);
-        m_rows[m_rowDefinitionLevel] = RowDefinition();
+        m_rows.beginDefinition(group.nestedRowDefinition ? std::max(m_builder.tableLevel(), 2) : 1);
         break;
     case Kw::RowLeft:
-        if (m_rowDefinitionLevel < m_rows.size())
-            m_rows[m_rowDefinitionLevel].left = twips(-maxTwips);
+        m_rows.setLeft(twips(-maxTwips));
         break;
     case Kw::CellEdge:
-        if (m_rowDefinitionLevel < m_rows.size()
-            && m_rows[m_rowDefinitionLevel].cellEdges.size()
-                   < static_cast<size_t>(DocumentBuilder::maxRowCells)) {
-            m_rows[m_rowDefinitionLevel].cellEdges.push_back(twips(-maxTwips));
-        }
+        m_rows.addCellEdge(twips(-maxTwips));
         break;
     case Kw::NestedRowDefinition:
         group.nestedRowDefinition = true;
@@ -837,14 +541,9 @@ void RtfReader::controlWord(std::string_view word, bool hasParam, int param)
     }
 }
 
-int RtfReader::tableLevel(const ParaProps &props)
-{
-    return std::max(props.nesting, props.inTable ? 1 : 0);
-}
-
 void RtfReader::placeContent()
 {
-    const int level = tableLevel(m_stack.back().para);
+    const int level = m_stack.back().para.tableLevel();
     if (level == m_builder.tableLevel() && !m_builder.cellPending())
         return;
     flushBytes();
@@ -856,13 +555,13 @@ void RtfReader::endCell(int minimumLevel)
     if (m_stack.back().destination != Destination::Text)
         return;
     // A cell end in a paragraph that is in no table: the text before it is out already.
-    if (tableLevel(m_stack.back().para) == 0 && m_builder.tableLevel() == 0) {
+    if (m_stack.back().para.tableLevel() == 0 && m_builder.tableLevel() == 0) {
         textUnit(u'\t');
         return;
     }
     flushBytes();
-    m_builder.setTableLevel(std::max(tableLevel(m_stack.back().para), minimumLevel));
-    m_builder.endCell(blockFormat(m_stack.back().para));
+    m_builder.setTableLevel(std::max(m_stack.back().para.tableLevel(), minimumLevel));
+    m_builder.endCell(RtfFormats::blockFormat(m_stack.back().para));
 }
 
 void RtfReader::endRow(int level)
@@ -874,16 +573,7 @@ void RtfReader::endRow(int level)
         return;
     }
     flushBytes();
-    std::vector<qreal> widths;
-    if (static_cast<size_t>(level) < m_rows.size()) {
-        const RowDefinition &row = m_rows[static_cast<size_t>(level)];
-        int left = row.left;
-        for (const int edge : row.cellEdges) {
-            widths.push_back(std::max(edge - left, 0) / twipsPerPixel);
-            left = edge;
-        }
-    }
-    m_builder.endRow(level, widths);
+    m_builder.endRow(level, m_rows.cellWidths(level));
 }
 
 void RtfReader::binaryData(int count)
@@ -955,11 +645,11 @@ void RtfReader::textByte(unsigned char byte, bool raw)
             m_fontNameEnded = true;
         else if (m_fontNameBytes.size() + m_fontName.size() < maxFontName)
             m_fontNameBytes.append(static_cast<char>(byte));
-        trackDoubleByte(m_fontCodePage ? m_fontCodePage : m_documentCodePage, byte, raw);
+        trackDoubleByte(fontEntryCodePage(), byte, raw);
         break;
     case Destination::ColourTable:
         if (byte == ';')
-            endColour();
+            m_colours.endEntry();
         break;
     case Destination::Picture:
         m_picture.appendHex(static_cast<char>(byte));
@@ -978,6 +668,15 @@ void RtfReader::trackDoubleByte(int codePage, unsigned char byte, bool raw)
         m_trailNext = true;
         m_rawTrailNext = raw;
     }
+}
+
+void RtfReader::endLeadByte()
+{
+    m_trailNext = m_rawTrailNext = false;
+    // The decoder turns a lead byte without its trail byte into one U+FFFD.
+    flushBytes();
+    if (m_fontNumber >= 0 && !m_fontNameEnded)
+        decodeFontName();
 }
 
 void RtfReader::lineEndEscape(unsigned char byte)
@@ -1024,7 +723,7 @@ void RtfReader::paragraph()
         return;
     placeContent();
     flushBytes();
-    m_builder.endParagraph(blockFormat(m_stack.back().para));
+    m_builder.endParagraph(RtfFormats::blockFormat(m_stack.back().para));
 }
 
 void RtfReader::beginRun()
@@ -1032,8 +731,8 @@ void RtfReader::beginRun()
     flushBytes();
     m_runStarted = true;
     m_runProps = m_stack.back().chars;
-    m_runCodePage = codePageOf(m_runProps);
-    m_builder.setCharFormat(charFormat(m_runProps));
+    m_runCodePage = m_fonts.codePageOf(m_runProps);
+    m_builder.setCharFormat(m_formats.charFormat(m_runProps));
 }
 
 void RtfReader::flushBytes()
@@ -1063,121 +762,30 @@ void RtfReader::fontNameUnit(char16_t unit)
 {
     if (m_fontNumber < 0 || m_fontNameEnded)
         return;
-    const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
-    m_fontName += QStringView(m_decoder.decode(
-        codePage, {m_fontNameBytes.constData(), std::size_t(m_fontNameBytes.size())}));
-    m_fontNameBytes.clear();
+    decodeFontName();
     if (m_fontName.size() < maxFontName)
         m_fontName.append(QChar(unit));
+}
+
+int RtfReader::fontEntryCodePage() const
+{
+    return m_fontCodePage ? m_fontCodePage : m_fonts.documentCodePage();
+}
+
+void RtfReader::decodeFontName()
+{
+    m_fontName += QStringView(m_decoder.decode(
+        fontEntryCodePage(), {m_fontNameBytes.constData(), std::size_t(m_fontNameBytes.size())}));
+    m_fontNameBytes.clear();
 }
 
 void RtfReader::endFont()
 {
     if (m_fontNumber < 0)
         return;
-    const int codePage = m_fontCodePage ? m_fontCodePage : m_documentCodePage;
-    m_fontName += QStringView(m_decoder.decode(
-        codePage, {m_fontNameBytes.constData(), std::size_t(m_fontNameBytes.size())}));
-    Font &font = m_fonts[m_fontNumber];
-    font.name = m_fontName.trimmed();
-    font.codePage = m_fontCodePage;
+    decodeFontName();
+    m_fonts.add(m_fontNumber, {m_fontName.trimmed(), m_fontCodePage});
     m_fontNumber = -1;
     m_fontNameBytes.clear();
     m_fontName.clear();
-}
-
-void RtfReader::endColour()
-{
-    m_colours.push_back(m_colourGiven ? QColor(m_red, m_green, m_blue) : QColor());
-    m_colourGiven = false;
-    m_red = m_green = m_blue = 0;
-}
-
-int RtfReader::effectiveFont(const CharProps &props) const
-{
-    if (props.context == Context::DoubleByte && props.doubleByteFont >= 0)
-        return props.doubleByteFont;
-    if (isAssociated(props.context) && props.assocFont >= 0)
-        return props.assocFont;
-    return props.font >= 0 ? props.font : m_defaultFont;
-}
-
-bool RtfReader::isAssociated(Context context)
-{
-    return context == Context::DoubleByte || context == Context::RightToLeft;
-}
-
-int RtfReader::codePageOf(const CharProps &props) const
-{
-    if (props.context == Context::Low && props.doubleByteFont >= 0) {
-        CharProps doubleByte = props;
-        doubleByte.context = Context::DoubleByte;
-        if (const int codePage = codePageOf(doubleByte); CodePageDecoder::isDoubleByte(codePage))
-            return codePage;
-    }
-    const auto found = m_fonts.find(effectiveFont(props));
-    if (found != m_fonts.end() && found->second.codePage != 0)
-        return found->second.codePage;
-    return m_documentCodePage;
-}
-
-QTextCharFormat RtfReader::charFormat(const CharProps &props) const
-{
-    const bool associated = isAssociated(props.context);
-    const bool bold = associated && props.assocBold >= 0 ? props.assocBold != 0 : props.bold;
-    const bool italic
-        = associated && props.assocItalic >= 0 ? props.assocItalic != 0 : props.italic;
-    QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(italic);
-    format.setFontUnderline(props.underline);
-    format.setFontStrikeOut(props.strike);
-    const auto font = m_fonts.find(effectiveFont(props));
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
-        format.setFontFamilies(QStringList{font->second.name});
-    if (props.halfPoints > 0)
-        format.setFontPointSize(props.halfPoints / 2.0);
-    auto colour = [this](int index) {
-        const auto i = static_cast<size_t>(index);
-        return index >= 0 && i < m_colours.size() ? m_colours[i] : QColor();
-    };
-    if (const QColor c = colour(props.colour); c.isValid())
-        format.setForeground(c);
-    if (const QColor c = colour(props.background); c.isValid())
-        format.setBackground(c);
-    if (props.vertical == 1)
-        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    else if (props.vertical == 2)
-        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    return format;
-}
-
-QTextBlockFormat RtfReader::blockFormat(const ParaProps &props)
-{
-    QTextBlockFormat format;
-    switch (props.alignment) {
-    case 1:
-        format.setAlignment(Qt::AlignHCenter);
-        break;
-    case 2:
-        format.setAlignment(Qt::AlignRight);
-        break;
-    case 3:
-        format.setAlignment(Qt::AlignJustify);
-        break;
-    default:
-        format.setAlignment(Qt::AlignLeft);
-        break;
-    }
-    if (props.leftIndent)
-        format.setLeftMargin(props.leftIndent / twipsPerPixel);
-    if (props.rightIndent)
-        format.setRightMargin(props.rightIndent / twipsPerPixel);
-    if (props.firstIndent)
-        format.setTextIndent(props.firstIndent / twipsPerPixel);
-    if (props.spaceBefore)
-        format.setTopMargin(props.spaceBefore / twipsPerPixel);
-    if (props.spaceAfter)
-        format.setBottomMargin(props.spaceAfter / twipsPerPixel);
-    return format;
 }

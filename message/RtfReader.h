@@ -1,15 +1,19 @@
 #pragma once
 
 #include "message/DocumentBuilder.h"
+#include "message/RtfCharProps.h"
+#include "message/RtfColourTable.h"
+#include "message/RtfFontTable.h"
+#include "message/RtfFormats.h"
+#include "message/RtfParaProps.h"
 #include "message/RtfPicture.h"
+#include "message/RtfTableRows.h"
 #include "text/CodePageDecoder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QColor>
 #include <QString>
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,62 +47,13 @@ private:
     // Hidden: text is dropped, but a group inside may show its own (\upr's \ud, \object's
     // \result).
     enum class Destination : quint8 { Text, Skip, FontTable, ColourTable, Picture, Hidden };
-    // The kind of run that the last of \loch, \hich, \dbch, \ltrch and \rtlch announced; the
-    // associated properties (\ab, \ai, \af) apply to double-byte and right-to-left runs. Low
-    // (\loch) announces ASCII, so any byte above it there belongs to a double-byte character.
-    enum class Context : quint8 { Single, Low, DoubleByte, RightToLeft };
-
-    struct CharProps
-    {
-        bool bold = false;
-        bool italic = false;
-        bool underline = false;
-        bool strike = false;
-        qint8 assocBold = -1; // -1: not given, the run follows \b
-        qint8 assocItalic = -1;
-        Context context = Context::Single;
-        quint8 vertical = 0; // 0 normal, 1 superscript, 2 subscript
-        int font = -1;       // -1: the default font (\deff)
-        int assocFont = -1;
-        int doubleByteFont = -1; // \f or \af after \dbch
-        int halfPoints = 0;      // 0: not given
-        int colour = -1;
-        int background = -1;
-        bool operator==(const CharProps &) const = default;
-    };
-
-    struct ParaProps
-    {
-        quint8 alignment = 0; // 0 left, 1 centre, 2 right, 3 justified
-        int leftIndent = 0;   // all in twips
-        int rightIndent = 0;
-        int firstIndent = 0;
-        int spaceBefore = 0;
-        int spaceAfter = 0;
-        bool inTable = false; // \intbl
-        int nesting = 0;      // \itap
-    };
-
-    // The cell edges of a table row (\trowd, \trleft, \cellx), in twips.
-    struct RowDefinition
-    {
-        int left = 0;
-        std::vector<int> cellEdges;
-    };
-
     struct Group
     {
-        CharProps chars;
-        ParaProps para;
+        RtfCharProps chars;
+        RtfParaProps para;
         Destination destination = Destination::Text;
         bool nestedRowDefinition = false; // in \nesttableprops
         int unicodeSkip = 1;
-    };
-
-    struct Font
-    {
-        QString name;
-        int codePage = 0; // 0: the document's
     };
 
     struct ControlWord
@@ -120,6 +75,7 @@ private:
     void textByte(unsigned char byte, bool raw);
     void lineEndEscape(unsigned char byte);
     void trackDoubleByte(int codePage, unsigned char byte, bool raw);
+    void endLeadByte();
     void placeContent();
     void endCell(int minimumLevel);
     void endRow(int level);
@@ -131,16 +87,10 @@ private:
     void flushBytes();
     void beginFont(int number);
     void fontNameUnit(char16_t unit);
+    int fontEntryCodePage() const;
+    void decodeFontName();
     void endFont();
-    void endColour();
     void popGroup();
-
-    static int tableLevel(const ParaProps &props);
-    static bool isAssociated(Context context);
-    int effectiveFont(const CharProps &props) const;
-    int codePageOf(const CharProps &props) const;
-    QTextCharFormat charFormat(const CharProps &props) const;
-    static QTextBlockFormat blockFormat(const ParaProps &props);
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
@@ -159,31 +109,25 @@ private:
     bool m_trailNext = false;
     bool m_rawTrailNext = false;
 
-    std::vector<RowDefinition> m_rows; // by table level
-    size_t m_rowDefinitionLevel = 1;
+    RtfTableRows m_rows;
 
     RtfPicture m_picture;
     size_t m_pictureDepth = 0; // the stack size of the \pict group being read, or 0
     qint64 m_picturePixels = 0;
 
-    int m_documentCodePage = CodePageDecoder::windowsLatin1;
-    int m_defaultFont = -1;
-    std::map<int, Font> m_fonts;
-    std::vector<QColor> m_colours;
+    RtfFontTable m_fonts;
+    RtfColourTable m_colours;
+    RtfFormats m_formats{m_fonts, m_colours};
 
-    int m_fontNumber = -1; // the font table entry being read, or -1
+    // The font table entry being read.
+    int m_fontNumber = -1; // -1: none
     int m_fontCodePage = 0;
     QByteArray m_fontNameBytes;
     QString m_fontName;
     bool m_fontNameEnded = false;
 
-    int m_red = 0;
-    int m_green = 0;
-    int m_blue = 0;
-    bool m_colourGiven = false;
-
     bool m_runStarted = false;
-    CharProps m_runProps;
+    RtfCharProps m_runProps;
     int m_runCodePage = CodePageDecoder::windowsLatin1;
     QByteArray m_bytes; // text bytes of the run not yet decoded, so that a character can span
                         // several \'hh

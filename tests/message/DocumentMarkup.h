@@ -7,7 +7,8 @@
 #include <QTextTable>
 
 // The document as text with its character styles marked, one line per paragraph: a run that is
-// bold, italic, underlined or struck out reads <BIUS>text</> with the letters that apply.
+// bold, italic, underlined or struck out reads <BIUS>text</> with the letters that apply, and ^
+// or _ for super- or subscript.
 inline QString documentMarkup(const QTextDocument &doc)
 {
     QStringList paragraphs;
@@ -25,6 +26,10 @@ inline QString documentMarkup(const QTextDocument &doc)
                 styles += u'U';
             if (format.fontStrikeOut())
                 styles += u'S';
+            if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+                styles += u'^';
+            else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+                styles += u'_';
             if (styles.isEmpty())
                 line += fragment.text();
             else

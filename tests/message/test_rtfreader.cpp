@@ -1,7 +1,7 @@
-#include "DocumentMarkup.h"
 #include "message/DocumentBuilder.h"
 #include "message/PictureHandler.h"
 #include "message/RtfReader.h"
+#include "tests/message/DocumentMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -181,6 +181,13 @@ void TestRtfReader::fontsAndColours()
     QCOMPARE(formatOf(office, u(u"太字")).fontFamilies().toStringList(),
              QStringList{"Noto Sans CJK JP"});
     QCOMPARE(formatOf(office, "Latin").fontFamilies().toStringList(), QStringList{"IPAGothic"});
+
+    // A lead byte before a control word stands alone in a font name too.
+    QTextDocument cut;
+    QCOMPARE(RtfReader::read("{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\fprq2\\'82\\'6c;}}\\f0 a}",
+                             cut),
+             RtfReader::Error::None);
+    QCOMPARE(formatOf(cut, "a").fontFamilies().toStringList(), QStringList{u(u"\uFFFDＭ")});
 }
 
 void TestRtfReader::doubleByteFonts()
@@ -305,6 +312,13 @@ void TestRtfReader::pictures_data()
     QTest::newRow("cut-off PNG skipped")
         << "a{\\pict\\pngblip " + png.first(png.size() - 20).toHex() + "}b"
         << "ab" << QSizeF();
+    // Only the decoder of the declared format reads the data, whatever other format it holds.
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f904000000"
+                                               "00002c00000000010001000002024401003b");
+    if (QImage::fromData(gif, "gif").isNull())
+        qFatal("the GIF sample does not decode as GIF");
+    QTest::newRow("GIF declared as PNG skipped") << "a{\\pict\\pngblip " + gif.toHex() + "}b"
+                                                 << "ab" << QSizeF();
     QTest::newRow("no data") << QByteArray("a{\\pict\\pngblip}b") << "ab" << QSizeF();
     QTest::newRow("format not given") << "a{\\pict " + png.toHex() + "}b"
                                       << "ab" << QSizeF();
@@ -387,6 +401,11 @@ void TestRtfReader::characterStyles_data()
     QTest::newRow("b reaches a double-byte run without ab")
         << QByteArray("{\\b\\dbch a}b") << "<B>a</>b";
     QTest::newRow("plain forgets ab") << QByteArray("\\dbch\\ab a\\plain\\dbch b") << "<B>a</>b";
+    QTest::newRow("super and nosupersub") << QByteArray("\\super a\\nosupersub b") << "<^>a</>b";
+    QTest::newRow("sub replaces super") << QByteArray("\\super a\\sub b") << "<^>a</><_>b</>";
+    QTest::newRow("plain ends sub") << QByteArray("\\b\\sub a\\plain b") << "<B_>a</>b";
+    QTest::newRow("a group's end restores super")
+        << QByteArray("\\super{\\sub a}b") << "<_>a</><^>b</>";
 }
 
 void TestRtfReader::characterStyles()
@@ -516,6 +535,10 @@ void TestRtfReader::codePages_data()
     QTest::newRow("Shift_JIS half-width katakana") << charset(128, "\\'b1") << u(u"ｱ");
     QTest::newRow("raw 8-bit bytes") << charset(128, "\x83\x65\x83\x58\x83\x67") << u(u"テスト");
     QTest::newRow("lone lead byte") << charset(128, "\\'93\\par x") << u(u"\uFFFD\nx");
+    QTest::newRow("lead byte before a control word")
+        << charset(128, "\\'93\\ulnone x") << u(u"\uFFFDx");
+    QTest::newRow("lead byte before a control word, then a pair")
+        << charset(128, "\\'93\\ulnone\\'93\\'fa") << u(u"\uFFFD日");
     QTest::newRow("undefined byte") << charset(128, "\\'a0x") << u(u"\uFFFDx");
     QTest::newRow("charset 0 is Windows-1252") << QByteArray(
         "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset0 X;}}\\f0 \\'e9\\'80\\'81}")
