@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geometry/Placement.h"
+#include "placement/Placement.h"
 
 #include <QMargins>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
-#include "geometry/Placement.h"
+#include "placement/Placement.h"
 #include "platform/TickTimer.h"
 #include "settings/XQSettings.h"
 #include "ui/main/OuterGeometry.h"
