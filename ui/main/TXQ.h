@@ -5,7 +5,7 @@
 #include "placement/Placement.h"
 #include "platform/TickTimer.h"
 #include "settings/XQSettings.h"
-#include "ui/main/OuterGeometry.h"
+#include "ui/main/FramedWindow.h"
 #include "ui/main/WhenFramed.h"
 
 #include <QString>
@@ -56,7 +56,7 @@ public:
 
     void setAlarmHandler(AlarmHandler *handler) { m_alarm = handler; }
     Countdown &engine() { return m_engine; }
-    OuterGeometry &outer() { return m_outer; }
+    FramedWindow &outer() { return m_outer; }
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }
 
@@ -159,7 +159,7 @@ private:
 
     Services m_services;
     Countdown m_engine;
-    OuterGeometry m_outer;
+    FramedWindow m_outer;
     std::unique_ptr<Host> m_host;
     AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;

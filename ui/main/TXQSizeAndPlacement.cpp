@@ -41,7 +41,7 @@ void TXQ::WndPlace(QWidget *FF)
         ::WndPlace(m_outer, rcTV);
         return;
     }
-    OuterGeometry outer(*FF);
+    FramedWindow outer(*FF);
     ::WndPlace(outer, rcTV);
 }
 
