@@ -1,5 +1,5 @@
-#include "SettingsTestSupport.h"
 #include "settings/ProgramFolder.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "platform/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "tests/engine/FakeClock.h"
-#include "tests/ui/main/Fakes.h"
+#include "tests/ui/main/FakeServices.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/main/GlyphButton.h"

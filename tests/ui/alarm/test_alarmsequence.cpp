@@ -1,6 +1,6 @@
-#include "AlarmRig.h"
 #include "platform/DBusNotifications.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
+#include "tests/ui/alarm/AlarmRig.h"
 #include "ui/main/DigitLabel.h"
 
 #include <QLabel>

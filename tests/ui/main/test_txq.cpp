@@ -1,7 +1,7 @@
-#include "Fakes.h"
 #include "engine/Countdown.h"
 #include "platform/MessageBoxes.h"
 #include "tests/engine/FakeClock.h"
+#include "tests/ui/main/FakeServices.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
