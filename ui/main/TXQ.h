@@ -56,7 +56,6 @@ public:
 
     void setAlarmHandler(AlarmHandler *handler) { m_alarm = handler; }
     Countdown &engine() { return m_engine; }
-    FramedWindow &outer() { return m_outer; }
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }
 
@@ -65,8 +64,6 @@ public:
     std::string DCFile;
     bool UseSound = false;
     PlaceRect rcTV;
-    std::int32_t rcTV_W = 0;
-    std::int32_t rcTV_H = 0;
     // The alarm dialog's place and size, kept here between its shows and runs.
     DialogGeometry dialogGeometry;
 

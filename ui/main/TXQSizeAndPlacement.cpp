@@ -30,8 +30,6 @@ void TXQ::placeInWorkArea()
     for (const Screens::Monitor &m : m_services.screens.monitors())
         monitors.push_back({toPlace(m.area), toPlace(m.workArea)});
     rcTV = WorkAreaFor(r, monitors);
-    rcTV_W = rcTV.width();
-    rcTV_H = rcTV.height();
     WndPlace(this);
 }
 
