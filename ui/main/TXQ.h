@@ -150,9 +150,8 @@ private:
     void setSizeLimits();
     void placeInWorkArea();
     void replayStartGeometry();
-    QLineEdit *edit(EditId id) const;
-    UpDown *upDown(UpDownId id) const;
-    QWidget *control(ControlId id) const;
+    template<typename Id>
+    auto *widgetOf(Id id) const;
 
     Services m_services;
     Countdown m_engine;

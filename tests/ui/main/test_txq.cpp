@@ -1,4 +1,5 @@
 #include "engine/Countdown.h"
+#include "engine/XQView.h"
 #include "platform/MessageBoxes.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"
@@ -9,6 +10,7 @@
 #include "ui/main/UpDown.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,8 @@
 #include <QToolButton>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -107,6 +111,7 @@ private slots:
     void badNumberShowsTheErrorBoxAndChangesNothing();
     void stopNoticeAndResume();
     void countdownMirrorsBothViews();
+    void viewIdsReachTheirNamedControls();
     void settingsRoundTrip();
     void sizeLimits();
     void jikokuModeFromSettings();
@@ -443,6 +448,82 @@ void TestTXQ::countdownMirrorsBothViews()
     rig.tick(4'000);
     QCOMPARE(rig.jikan(), "0:0:0");
     QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+}
+
+// Each id through which the countdown reaches the window acts on the control of its name.
+void TestTXQ::viewIdsReachTheirNamedControls()
+{
+    Rig rig;
+    rig.showAndFocus();
+    TXQ &window = *rig.XQ;
+    XQView &view = window;
+    const auto named = [&](const char *name) {
+        return window.findChild<QWidget *>(QString::fromLatin1(name));
+    };
+
+    const std::pair<EditId, const char *> edits[]{{EditId::EdAH, "EdAH"},
+                                                  {EditId::EdAM, "EdAM"},
+                                                  {EditId::EdAS, "EdAS"},
+                                                  {EditId::EdBH, "EdBH"},
+                                                  {EditId::EdBM, "EdBM"},
+                                                  {EditId::EdBS, "EdBS"}};
+    int n = 0;
+    for (const auto &[id, name] : edits)
+        qobject_cast<QLineEdit *>(named(name))->setText(QString::number(++n));
+    n = 0;
+    for (const auto &[id, name] : edits)
+        QVERIFY2(view.editText(id) == std::to_string(++n), name);
+
+    const std::pair<UpDownId, const char *> spinners[]{{UpDownId::UAH, "UAH"},
+                                                       {UpDownId::UAM, "UAM"},
+                                                       {UpDownId::UAS, "UAS"},
+                                                       {UpDownId::UBH, "UBH"},
+                                                       {UpDownId::UBM, "UBM"},
+                                                       {UpDownId::UBS, "UBS"}};
+    n = 10;
+    for (const auto &[id, name] : spinners)
+        view.setPosition(id, static_cast<std::uint16_t>(++n));
+    n = 10;
+    for (const auto &[id, name] : spinners)
+        QVERIFY2(qobject_cast<UpDown *>(named(name))->position() == ++n, name);
+
+    const std::pair<DigitId, const char *> digits[]{
+        {DigitId::THH, "THH"}, {DigitId::TMM, "TMM"}, {DigitId::TSS, "TSS"}};
+    for (const auto &[id, name] : digits)
+        view.setDigits(id, name);
+    for (const auto &[id, name] : digits)
+        QVERIFY2(qobject_cast<DigitLabel *>(named(name))->text() == QLatin1String(name), name);
+
+    const std::pair<PanelId, const char *> panels[]{{PanelId::PnlJikoku, "PnlJikoku"},
+                                                    {PanelId::PnlJikan, "PnlJikan"}};
+    for (const auto &[id, name] : panels) {
+        view.EnablePanel(PanelId::PnlJikoku, true);
+        view.EnablePanel(PanelId::PnlJikan, true);
+        view.EnablePanel(id, false);
+        for (const auto &[otherId, other] : panels) {
+            auto *edit = named(other)->findChild<QLineEdit *>();
+            QVERIFY2(edit->isEnabled() == (otherId != id), name);
+        }
+    }
+
+    const std::pair<ControlId, const char *> controls[]{{ControlId::RBjikoku, "RBjikoku"},
+                                                        {ControlId::RBjikan, "RBjikan"},
+                                                        {ControlId::BtnStart, "BtnStart"},
+                                                        {ControlId::BtnQ, "BtnQ"},
+                                                        {ControlId::BtnR, "BtnR"}};
+    for (const auto &[id, name] : controls) {
+        for (const auto &[otherId, other] : controls)
+            view.setControlEnabled(otherId, true);
+        view.setControlEnabled(id, false);
+        for (const auto &[otherId, other] : controls)
+            QVERIFY2(named(other)->isEnabled() == (otherId != id), name);
+    }
+    for (const auto &[id, name] : controls)
+        view.setControlEnabled(id, true);
+    for (const auto &[id, name] : controls) {
+        view.focusControl(id);
+        QVERIFY2(QApplication::focusWidget() == named(name), name);
+    }
 }
 
 void TestTXQ::settingsRoundTrip()
