@@ -54,7 +54,9 @@ public:
     void FormDestroy();
     void WndPlace(QWidget *FF);
 
-    void setAlarmHandler(AlarmHandler *handler) { m_alarm = handler; }
+    // The handler of the two alarm steps. Set it before the window is shown: only a countdown
+    // started from the window reaches the alarm.
+    void setAlarmHandler(AlarmHandler &handler);
     Countdown &engine() { return m_engine; }
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }

@@ -137,23 +137,21 @@ void TXQ::showInfoBox(const std::string &text, int x, int y)
     m_services.boxes.information(this, QString::fromStdString(text), x, y);
 }
 
+void TXQ::setAlarmHandler(AlarmHandler &handler)
+{
+    m_alarm = &handler;
+}
+
 void TXQ::AlarmBegin()
 {
-    if (m_alarm) {
-        m_alarm->AlarmBegin();
-        return;
-    }
-    QApplication::beep();
-    activateWindow();
-    raise();
+    Q_ASSERT(m_alarm);
+    m_alarm->AlarmBegin();
 }
 
 void TXQ::AlarmEnd()
 {
-    if (m_alarm)
-        m_alarm->AlarmEnd();
-    else
-        BtnRClick();
+    Q_ASSERT(m_alarm);
+    m_alarm->AlarmEnd();
 }
 
 void TXQ::BtnStartClick()

@@ -114,11 +114,10 @@ struct BasicAlarmRig
         XMsgDlg->FormCreate();
         sequence
             = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
-        XQ->setAlarmHandler(sequence.get());
+        XQ->setAlarmHandler(*sequence);
     }
     ~BasicAlarmRig()
     {
-        XQ->setAlarmHandler(nullptr);
         sequence.reset();
         XMsgDlg.reset();
     }

@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"
+#include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
@@ -30,8 +31,17 @@ namespace {
 
 const WeekdayNames Days{"日", "月", "火", "水", "木", "金", "土"};
 
+// Notes the alarm steps that the window hands over, in order.
+class FakeAlarm final : public AlarmHandler
+{
+public:
+    QStringList steps;
+    void AlarmBegin() override { steps << "AlarmBegin"; }
+    void AlarmEnd() override { steps << "AlarmEnd"; }
+};
+
 // A main window created in a temporary program folder, with a stopped clock at
-// 2026-12-15 12:00:00.400 and fake boxes, screens and help.
+// 2026-12-15 12:00:00.400 and fake boxes, screens, help and alarm steps.
 struct Rig
 {
     QTemporaryDir folder;
@@ -39,6 +49,7 @@ struct Rig
     FakeBoxes boxes;
     FakeScreens screens;
     FakeHelp help;
+    FakeAlarm alarm;
     std::unique_ptr<TXQ> XQ;
 
     // Without start, the test creates the window itself with create().
@@ -56,6 +67,7 @@ struct Rig
     void create()
     {
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, Days);
+        XQ->setAlarmHandler(alarm);
         XQ->XTimer->stop();
         XQ->FormCreate(folder.filePath("XQTM").toStdString());
     }
@@ -111,6 +123,7 @@ private slots:
     void badNumberShowsTheErrorBoxAndChangesNothing();
     void stopNoticeAndResume();
     void countdownMirrorsBothViews();
+    void alarmStepsGoToTheHandlerOnly();
     void viewIdsReachTheirNamedControls();
     void settingsRoundTrip();
     void sizeLimits();
@@ -448,6 +461,29 @@ void TestTXQ::countdownMirrorsBothViews()
     rig.tick(4'000);
     QCOMPARE(rig.jikan(), "0:0:0");
     QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+}
+
+void TestTXQ::alarmStepsGoToTheHandlerOnly()
+{
+    Rig rig;
+    rig.XQ->EdBH->setText("0");
+    rig.XQ->EdBM->setText("0");
+    rig.XQ->EdBS->setText("2");
+    rig.XQ->BtnStart->click();
+    rig.tick();
+    QVERIFY(rig.alarm.steps.isEmpty());
+
+    rig.tick();
+    QCOMPARE(rig.alarm.steps, QStringList{"AlarmBegin"});
+    rig.tick();
+    QCOMPARE(rig.alarm.steps, QStringList({"AlarmBegin", "AlarmEnd"}));
+    // Redo is the handler's to press: the window left the inputs locked.
+    QVERIFY(!rig.XQ->EdBS->isEnabled() && !rig.XQ->RBjikoku->isEnabled());
+    QCOMPARE(rig.jikan(), "0:0:0");
+
+    rig.tick();
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QCOMPARE(rig.alarm.steps.size(), 2);
 }
 
 // Each id through which the countdown reaches the window acts on the control of its name.
