@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     DesktopFileOpener opener;
     DBusNotifications notifications(DBusNotifications::sessionBusAddress(), QStringLiteral("xqtm"));
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
-    XQ.setAlarmHandler(&alarm);
+    XQ.setAlarmHandler(alarm);
     // The end of the session ends the program as its end button does; quitting closes an open
     // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.
     QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::BtnEndClick);
@@ -117,7 +117,6 @@ int main(int argc, char **argv)
     XQ.show();
     XQApplication::exec();
 
-    XQ.setAlarmHandler(nullptr);
     try {
         XQ.FormDestroy();
     } catch (const std::exception &error) {

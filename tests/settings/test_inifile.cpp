@@ -1,6 +1,6 @@
-#include "SettingsTestSupport.h"
 #include "settings/IniFile.h"
 #include "settings/IniText.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "SettingsTestSupport.h"
 #include "settings/FileNameOrder.h"
 #include "settings/ProgramFolder.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>

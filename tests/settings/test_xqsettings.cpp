@@ -1,6 +1,6 @@
-#include "SettingsTestSupport.h"
 #include "settings/IniFile.h"
 #include "settings/XQSettings.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 #include <QTest>
 

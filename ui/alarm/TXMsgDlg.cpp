@@ -3,8 +3,8 @@
 #include "message/MessageFile.h"
 #include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DoorIcon.h"
 #include "ui/main/MakeControl.h"
-#include "ui/main/Pictures.h"
 #include "ui/main/TXQ.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/XQSettings.h"
-#include "ui/main/OuterGeometry.h"
+#include "ui/main/FramedWindow.h"
 #include "ui/main/WhenFramed.h"
 
 #include <QDialog>
@@ -62,7 +62,7 @@ private:
 
     TXQ &m_XQ;
     Help &m_help;
-    OuterGeometry m_outer;
+    FramedWindow m_outer;
     WhenFramed m_framed;
     std::optional<DialogGeometry> m_pendingRestore;
     int m_modalResult = 0;

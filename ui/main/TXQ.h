@@ -2,10 +2,10 @@
 
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
-#include "geometry/Placement.h"
+#include "placement/Placement.h"
 #include "platform/TickTimer.h"
 #include "settings/XQSettings.h"
-#include "ui/main/OuterGeometry.h"
+#include "ui/main/FramedWindow.h"
 #include "ui/main/WhenFramed.h"
 
 #include <QString>
@@ -54,9 +54,10 @@ public:
     void FormDestroy();
     void WndPlace(QWidget *FF);
 
-    void setAlarmHandler(AlarmHandler *handler) { m_alarm = handler; }
+    // The handler of the two alarm steps. Set it before the window is shown: only a countdown
+    // started from the window reaches the alarm.
+    void setAlarmHandler(AlarmHandler &handler);
     Countdown &engine() { return m_engine; }
-    OuterGeometry &outer() { return m_outer; }
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }
 
@@ -65,8 +66,6 @@ public:
     std::string DCFile;
     bool UseSound = false;
     PlaceRect rcTV;
-    std::int32_t rcTV_W = 0;
-    std::int32_t rcTV_H = 0;
     // The alarm dialog's place and size, kept here between its shows and runs.
     DialogGeometry dialogGeometry;
 
@@ -153,13 +152,12 @@ private:
     void setSizeLimits();
     void placeInWorkArea();
     void replayStartGeometry();
-    QLineEdit *edit(EditId id) const;
-    UpDown *upDown(UpDownId id) const;
-    QWidget *control(ControlId id) const;
+    template<typename Id>
+    auto *widgetOf(Id id) const;
 
     Services m_services;
     Countdown m_engine;
-    OuterGeometry m_outer;
+    FramedWindow m_outer;
     std::unique_ptr<Host> m_host;
     AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;

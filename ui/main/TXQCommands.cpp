@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <array>
+#include <type_traits>
+
 void TXQ::bindCommands()
 {
     connect(BtnStart, &QPushButton::clicked, this, &TXQ::BtnStartClick);
@@ -39,75 +42,40 @@ bool TXQ::jikokuChecked() const
     return RBjikoku->isChecked();
 }
 
-QLineEdit *TXQ::edit(EditId id) const
+// The widget that an id of the view names; each table is in the order of its id's enum.
+template<typename Id>
+auto *TXQ::widgetOf(Id id) const
 {
-    switch (id) {
-    case EditId::EdAH:
-        return EdAH;
-    case EditId::EdAM:
-        return EdAM;
-    case EditId::EdAS:
-        return EdAS;
-    case EditId::EdBH:
-        return EdBH;
-    case EditId::EdBM:
-        return EdBM;
-    case EditId::EdBS:
-        return EdBS;
-    }
-    return EdAH;
-}
-
-UpDown *TXQ::upDown(UpDownId id) const
-{
-    switch (id) {
-    case UpDownId::UAH:
-        return UAH;
-    case UpDownId::UAM:
-        return UAM;
-    case UpDownId::UAS:
-        return UAS;
-    case UpDownId::UBH:
-        return UBH;
-    case UpDownId::UBM:
-        return UBM;
-    case UpDownId::UBS:
-        return UBS;
-    }
-    return UAH;
-}
-
-QWidget *TXQ::control(ControlId id) const
-{
-    switch (id) {
-    case ControlId::RBjikoku:
-        return RBjikoku;
-    case ControlId::RBjikan:
-        return RBjikan;
-    case ControlId::BtnStart:
-        return BtnStart;
-    case ControlId::BtnQ:
-        return BtnQ;
-    case ControlId::BtnR:
-        return BtnR;
-    }
-    return BtnStart;
+    const auto widgets = [this] {
+        if constexpr (std::is_same_v<Id, EditId>) {
+            return std::array{EdAH, EdAM, EdAS, EdBH, EdBM, EdBS};
+        } else if constexpr (std::is_same_v<Id, UpDownId>) {
+            return std::array{UAH, UAM, UAS, UBH, UBM, UBS};
+        } else if constexpr (std::is_same_v<Id, DigitId>) {
+            return std::array{THH, TMM, TSS};
+        } else if constexpr (std::is_same_v<Id, PanelId>) {
+            return std::array{PnlJikoku, PnlJikan};
+        } else {
+            static_assert(std::is_same_v<Id, ControlId>);
+            return std::array<QWidget *, 5>{RBjikoku, RBjikan, BtnStart, BtnQ, BtnR};
+        }
+    }();
+    return widgets.at(static_cast<std::size_t>(id));
 }
 
 std::string TXQ::editText(EditId id) const
 {
-    return edit(id)->text().toStdString();
+    return widgetOf(id)->text().toStdString();
 }
 
 void TXQ::setPosition(UpDownId id, std::uint16_t position)
 {
-    upDown(id)->setPosition(position);
+    widgetOf(id)->setPosition(position);
 }
 
 void TXQ::setDigits(DigitId id, const std::string &text)
 {
-    DigitLabel *label = id == DigitId::THH ? THH : id == DigitId::TMM ? TMM : TSS;
-    label->setText(QString::fromStdString(text));
+    widgetOf(id)->setText(QString::fromStdString(text));
 }
 
 void TXQ::setCaption(const std::string &caption)
@@ -117,8 +85,7 @@ void TXQ::setCaption(const std::string &caption)
 
 void TXQ::EnablePanel(PanelId id, bool on)
 {
-    QWidget *panel = id == PanelId::PnlJikoku ? PnlJikoku : PnlJikan;
-    for (QObject *child : panel->children()) {
+    for (QObject *child : widgetOf(id)->children()) {
         auto *w = qobject_cast<QWidget *>(child);
         if (!w)
             continue;
@@ -137,12 +104,12 @@ void TXQ::EnablePanel(PanelId id, bool on)
 
 void TXQ::setControlEnabled(ControlId id, bool enabled)
 {
-    control(id)->setEnabled(enabled);
+    widgetOf(id)->setEnabled(enabled);
 }
 
 void TXQ::focusControl(ControlId id)
 {
-    control(id)->setFocus(Qt::OtherFocusReason);
+    widgetOf(id)->setFocus(Qt::OtherFocusReason);
 }
 
 int TXQ::windowLeft() const
@@ -170,23 +137,21 @@ void TXQ::showInfoBox(const std::string &text, int x, int y)
     m_services.boxes.information(this, QString::fromStdString(text), x, y);
 }
 
+void TXQ::setAlarmHandler(AlarmHandler &handler)
+{
+    m_alarm = &handler;
+}
+
 void TXQ::AlarmBegin()
 {
-    if (m_alarm) {
-        m_alarm->AlarmBegin();
-        return;
-    }
-    QApplication::beep();
-    activateWindow();
-    raise();
+    Q_ASSERT(m_alarm);
+    m_alarm->AlarmBegin();
 }
 
 void TXQ::AlarmEnd()
 {
-    if (m_alarm)
-        m_alarm->AlarmEnd();
-    else
-        BtnRClick();
+    Q_ASSERT(m_alarm);
+    m_alarm->AlarmEnd();
 }
 
 void TXQ::BtnStartClick()

@@ -6,9 +6,9 @@
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitEdit.h"
 #include "ui/main/DigitLabel.h"
+#include "ui/main/DoorIcon.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/MakeControl.h"
-#include "ui/main/Pictures.h"
 #include "ui/main/UpDown.h"
 
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 #include "ui/main/WhenFramed.h"
 
-#include "ui/main/OuterGeometry.h"
+#include "ui/main/FramedWindow.h"
 
 #include <QEvent>
 #include <QWidget>
 
-WhenFramed::WhenFramed(QWidget &window, OuterGeometry &outer)
+WhenFramed::WhenFramed(QWidget &window, FramedWindow &outer)
     : m_window(window)
     , m_outer(outer)
 {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class OuterGeometry;
+class FramedWindow;
 class QWidget;
 
 // Runs a step once, as soon as a shown window has been framed by the window manager. Outer sizes
@@ -14,7 +14,7 @@ class WhenFramed final : public QObject
     Q_OBJECT
 
 public:
-    WhenFramed(QWidget &window, OuterGeometry &outer);
+    WhenFramed(QWidget &window, FramedWindow &outer);
 
     // Replaces any step still waiting.
     void arm(std::function<void()> step);
@@ -24,6 +24,6 @@ protected:
 
 private:
     QWidget &m_window;
-    OuterGeometry &m_outer;
+    FramedWindow &m_outer;
     std::function<void()> m_step;
 };

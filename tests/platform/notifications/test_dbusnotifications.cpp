@@ -2,8 +2,8 @@
 // withdrawal of the notice it returned (also when the withdrawal comes before the server's
 // answer), the default action reported only for our notice, and nothing at all without a bus or
 // a server.
-#include "FakeNotificationServer.h"
 #include "platform/DBusNotifications.h"
+#include "tests/platform/notifications/FakeNotificationServer.h"
 
 #include <QSignalSpy>
 #include <QTest>

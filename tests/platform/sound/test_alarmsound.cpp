@@ -105,10 +105,11 @@ void TestAlarmSound::soundAtTheAlarm()
     AlarmRig rig(files);
     QCOMPARE(QString::fromStdString(rig.XQ->soundFile()), sound);
     QVERIFY(rig.XQ->UseSound);
-    rig.XQ->setAlarmHandler(nullptr);
-    rig.sequence = std::make_unique<AlarmSequence>(
+    // The real player in place of the rig's fake one.
+    auto sequence = std::make_unique<AlarmSequence>(
         *rig.XQ, *rig.XMsgDlg, player, rig.beep, rig.opener, rig.notifications);
-    rig.XQ->setAlarmHandler(rig.sequence.get());
+    rig.XQ->setAlarmHandler(*sequence);
+    rig.sequence = std::move(sequence);
 
     armAndReachAlarm(rig);
     QCOMPARE(rig.beep.beeps, 0); // a sound file is in use

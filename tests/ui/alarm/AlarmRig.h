@@ -5,7 +5,7 @@
 #include "platform/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "tests/engine/FakeClock.h"
-#include "tests/ui/main/Fakes.h"
+#include "tests/ui/main/FakeServices.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/main/GlyphButton.h"
@@ -114,11 +114,10 @@ struct BasicAlarmRig
         XMsgDlg->FormCreate();
         sequence
             = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
-        XQ->setAlarmHandler(sequence.get());
+        XQ->setAlarmHandler(*sequence);
     }
     ~BasicAlarmRig()
     {
-        XQ->setAlarmHandler(nullptr);
         sequence.reset();
         XMsgDlg.reset();
     }

@@ -1,6 +1,6 @@
-#include "AlarmRig.h"
 #include "platform/DBusNotifications.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
+#include "tests/ui/alarm/AlarmRig.h"
 #include "ui/main/DigitLabel.h"
 
 #include <QLabel>
@@ -279,7 +279,7 @@ void TestAlarmSequence::desktopNotificationServer()
     AlarmRig rig(Files{{"Data.rtf", "\xEF\xBB\xBFお茶の時間"}});
     rig.sequence = std::make_unique<AlarmSequence>(
         *rig.XQ, *rig.XMsgDlg, rig.player, rig.beep, rig.opener, notifications);
-    rig.XQ->setAlarmHandler(rig.sequence.get());
+    rig.XQ->setAlarmHandler(*rig.sequence);
     rig.XQ->show();
     QTest::qWait(100); // the connection to the bus is made on a worker thread meanwhile
     armAndReachAlarm(rig);

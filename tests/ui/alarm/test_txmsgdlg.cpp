@@ -1,4 +1,4 @@
-#include "AlarmRig.h"
+#include "tests/ui/alarm/AlarmRig.h"
 #include "ui/main/BalloonHint.h"
 
 #include <QAccessible>

@@ -1,7 +1,9 @@
-#include "Fakes.h"
 #include "engine/Countdown.h"
+#include "engine/XQView.h"
 #include "platform/MessageBoxes.h"
 #include "tests/engine/FakeClock.h"
+#include "tests/ui/main/FakeServices.h"
+#include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
@@ -9,6 +11,7 @@
 #include "ui/main/UpDown.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,13 +24,24 @@
 #include <QToolButton>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
 const WeekdayNames Days{"日", "月", "火", "水", "木", "金", "土"};
 
+// Notes the alarm steps that the window hands over, in order.
+class FakeAlarm final : public AlarmHandler
+{
+public:
+    QStringList steps;
+    void AlarmBegin() override { steps << "AlarmBegin"; }
+    void AlarmEnd() override { steps << "AlarmEnd"; }
+};
+
 // A main window created in a temporary program folder, with a stopped clock at
-// 2026-12-15 12:00:00.400 and fake boxes, screens and help.
+// 2026-12-15 12:00:00.400 and fake boxes, screens, help and alarm steps.
 struct Rig
 {
     QTemporaryDir folder;
@@ -35,6 +49,7 @@ struct Rig
     FakeBoxes boxes;
     FakeScreens screens;
     FakeHelp help;
+    FakeAlarm alarm;
     std::unique_ptr<TXQ> XQ;
 
     // Without start, the test creates the window itself with create().
@@ -52,6 +67,7 @@ struct Rig
     void create()
     {
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, Days);
+        XQ->setAlarmHandler(alarm);
         XQ->XTimer->stop();
         XQ->FormCreate(folder.filePath("XQTM").toStdString());
     }
@@ -107,6 +123,8 @@ private slots:
     void badNumberShowsTheErrorBoxAndChangesNothing();
     void stopNoticeAndResume();
     void countdownMirrorsBothViews();
+    void alarmStepsGoToTheHandlerOnly();
+    void viewIdsReachTheirNamedControls();
     void settingsRoundTrip();
     void sizeLimits();
     void jikokuModeFromSettings();
@@ -443,6 +461,105 @@ void TestTXQ::countdownMirrorsBothViews()
     rig.tick(4'000);
     QCOMPARE(rig.jikan(), "0:0:0");
     QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+}
+
+void TestTXQ::alarmStepsGoToTheHandlerOnly()
+{
+    Rig rig;
+    rig.XQ->EdBH->setText("0");
+    rig.XQ->EdBM->setText("0");
+    rig.XQ->EdBS->setText("2");
+    rig.XQ->BtnStart->click();
+    rig.tick();
+    QVERIFY(rig.alarm.steps.isEmpty());
+
+    rig.tick();
+    QCOMPARE(rig.alarm.steps, QStringList{"AlarmBegin"});
+    rig.tick();
+    QCOMPARE(rig.alarm.steps, QStringList({"AlarmBegin", "AlarmEnd"}));
+    // Redo is the handler's to press: the window left the inputs locked.
+    QVERIFY(!rig.XQ->EdBS->isEnabled() && !rig.XQ->RBjikoku->isEnabled());
+    QCOMPARE(rig.jikan(), "0:0:0");
+
+    rig.tick();
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QCOMPARE(rig.alarm.steps.size(), 2);
+}
+
+// Each id through which the countdown reaches the window acts on the control of its name.
+void TestTXQ::viewIdsReachTheirNamedControls()
+{
+    Rig rig;
+    rig.showAndFocus();
+    TXQ &window = *rig.XQ;
+    XQView &view = window;
+    const auto named = [&](const char *name) {
+        return window.findChild<QWidget *>(QString::fromLatin1(name));
+    };
+
+    const std::pair<EditId, const char *> edits[]{{EditId::EdAH, "EdAH"},
+                                                  {EditId::EdAM, "EdAM"},
+                                                  {EditId::EdAS, "EdAS"},
+                                                  {EditId::EdBH, "EdBH"},
+                                                  {EditId::EdBM, "EdBM"},
+                                                  {EditId::EdBS, "EdBS"}};
+    int n = 0;
+    for (const auto &[id, name] : edits)
+        qobject_cast<QLineEdit *>(named(name))->setText(QString::number(++n));
+    n = 0;
+    for (const auto &[id, name] : edits)
+        QVERIFY2(view.editText(id) == std::to_string(++n), name);
+
+    const std::pair<UpDownId, const char *> spinners[]{{UpDownId::UAH, "UAH"},
+                                                       {UpDownId::UAM, "UAM"},
+                                                       {UpDownId::UAS, "UAS"},
+                                                       {UpDownId::UBH, "UBH"},
+                                                       {UpDownId::UBM, "UBM"},
+                                                       {UpDownId::UBS, "UBS"}};
+    n = 10;
+    for (const auto &[id, name] : spinners)
+        view.setPosition(id, static_cast<std::uint16_t>(++n));
+    n = 10;
+    for (const auto &[id, name] : spinners)
+        QVERIFY2(qobject_cast<UpDown *>(named(name))->position() == ++n, name);
+
+    const std::pair<DigitId, const char *> digits[]{
+        {DigitId::THH, "THH"}, {DigitId::TMM, "TMM"}, {DigitId::TSS, "TSS"}};
+    for (const auto &[id, name] : digits)
+        view.setDigits(id, name);
+    for (const auto &[id, name] : digits)
+        QVERIFY2(qobject_cast<DigitLabel *>(named(name))->text() == QLatin1String(name), name);
+
+    const std::pair<PanelId, const char *> panels[]{{PanelId::PnlJikoku, "PnlJikoku"},
+                                                    {PanelId::PnlJikan, "PnlJikan"}};
+    for (const auto &[id, name] : panels) {
+        view.EnablePanel(PanelId::PnlJikoku, true);
+        view.EnablePanel(PanelId::PnlJikan, true);
+        view.EnablePanel(id, false);
+        for (const auto &[otherId, other] : panels) {
+            auto *edit = named(other)->findChild<QLineEdit *>();
+            QVERIFY2(edit->isEnabled() == (otherId != id), name);
+        }
+    }
+
+    const std::pair<ControlId, const char *> controls[]{{ControlId::RBjikoku, "RBjikoku"},
+                                                        {ControlId::RBjikan, "RBjikan"},
+                                                        {ControlId::BtnStart, "BtnStart"},
+                                                        {ControlId::BtnQ, "BtnQ"},
+                                                        {ControlId::BtnR, "BtnR"}};
+    for (const auto &[id, name] : controls) {
+        for (const auto &[otherId, other] : controls)
+            view.setControlEnabled(otherId, true);
+        view.setControlEnabled(id, false);
+        for (const auto &[otherId, other] : controls)
+            QVERIFY2(named(other)->isEnabled() == (otherId != id), name);
+    }
+    for (const auto &[id, name] : controls)
+        view.setControlEnabled(id, true);
+    for (const auto &[id, name] : controls) {
+        view.focusControl(id);
+        QVERIFY2(QApplication::focusWidget() == named(name), name);
+    }
 }
 
 void TestTXQ::settingsRoundTrip()

@@ -1,4 +1,4 @@
-#include "ui/main/OuterGeometry.h"
+#include "ui/main/FramedWindow.h"
 #include "ui/main/WhenFramed.h"
 
 #include <QTest>
@@ -16,7 +16,7 @@ private slots:
 void TestWhenFramed::runsOnceAfterTheFrameIsKnown()
 {
     QWidget window;
-    OuterGeometry outer(window);
+    FramedWindow outer(window);
     WhenFramed framed(window, outer);
     QMargins seen;
     int runs = 0;
@@ -48,7 +48,7 @@ void TestWhenFramed::runsOnceAfterTheFrameIsKnown()
 void TestWhenFramed::waitsWhileHidden()
 {
     QWidget window;
-    OuterGeometry outer(window);
+    FramedWindow outer(window);
     WhenFramed framed(window, outer);
     int runs = 0;
     framed.arm([&] { ++runs; });

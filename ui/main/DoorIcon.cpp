@@ -1,4 +1,4 @@
-#include "ui/main/Pictures.h"
+#include "ui/main/DoorIcon.h"
 
 QIcon doorIcon()
 {

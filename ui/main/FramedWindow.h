@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geometry/Placement.h"
+#include "placement/Placement.h"
 
 #include <QMargins>
 
@@ -8,10 +8,10 @@ class QWidget;
 
 // A top-level window in outer measure (frame and title bar included). The frame is known only
 // once the window manager has framed the window; until then the last known margins are used.
-class OuterGeometry final : public Placeable
+class FramedWindow final : public Placeable
 {
 public:
-    explicit OuterGeometry(QWidget &window);
+    explicit FramedWindow(QWidget &window);
 
     // The frame margins the window has now, or the last known ones while it has none.
     QMargins frame() const;

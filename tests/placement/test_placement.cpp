@@ -1,4 +1,4 @@
-#include "geometry/Placement.h"
+#include "placement/Placement.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ui/main/OuterGeometry.h"
+#include "ui/main/FramedWindow.h"
 
 #include <QWidget>
 
@@ -13,11 +13,11 @@ std::int32_t clampedAdd(int a, int b)
 
 } // namespace
 
-OuterGeometry::OuterGeometry(QWidget &window)
+FramedWindow::FramedWindow(QWidget &window)
     : m_window(window)
 {}
 
-QMargins OuterGeometry::frame() const
+QMargins FramedWindow::frame() const
 {
     const QRect inner = m_window.geometry();
     const QRect outer = m_window.frameGeometry();
@@ -30,31 +30,31 @@ QMargins OuterGeometry::frame() const
     return m_known;
 }
 
-std::int32_t OuterGeometry::minWidth() const
+std::int32_t FramedWindow::minWidth() const
 {
     const QMargins f = frame();
     return m_window.minimumWidth() + f.left() + f.right();
 }
 
-std::int32_t OuterGeometry::maxWidth() const
+std::int32_t FramedWindow::maxWidth() const
 {
     const QMargins f = frame();
     return clampedAdd(m_window.maximumWidth(), f.left() + f.right());
 }
 
-std::int32_t OuterGeometry::minHeight() const
+std::int32_t FramedWindow::minHeight() const
 {
     const QMargins f = frame();
     return m_window.minimumHeight() + f.top() + f.bottom();
 }
 
-std::int32_t OuterGeometry::maxHeight() const
+std::int32_t FramedWindow::maxHeight() const
 {
     const QMargins f = frame();
     return clampedAdd(m_window.maximumHeight(), f.top() + f.bottom());
 }
 
-PlaceRect OuterGeometry::normalRect() const
+PlaceRect FramedWindow::normalRect() const
 {
     const QMargins f = frame();
     const QRect normal
@@ -65,46 +65,46 @@ PlaceRect OuterGeometry::normalRect() const
     return {topLeft.x(), topLeft.y(), topLeft.x() + w, topLeft.y() + h};
 }
 
-std::int32_t OuterGeometry::left() const
+std::int32_t FramedWindow::left() const
 {
     return m_window.x();
 }
 
-std::int32_t OuterGeometry::top() const
+std::int32_t FramedWindow::top() const
 {
     return m_window.y();
 }
 
-std::int32_t OuterGeometry::width() const
+std::int32_t FramedWindow::width() const
 {
     const QMargins f = frame();
     return m_window.width() + f.left() + f.right();
 }
 
-std::int32_t OuterGeometry::height() const
+std::int32_t FramedWindow::height() const
 {
     const QMargins f = frame();
     return m_window.height() + f.top() + f.bottom();
 }
 
-void OuterGeometry::setLeft(std::int32_t value)
+void FramedWindow::setLeft(std::int32_t value)
 {
     m_window.move(value, m_window.y());
 }
 
-void OuterGeometry::setTop(std::int32_t value)
+void FramedWindow::setTop(std::int32_t value)
 {
     m_window.move(m_window.x(), value);
 }
 
-void OuterGeometry::setWidth(std::int32_t value)
+void FramedWindow::setWidth(std::int32_t value)
 {
     const QMargins f = frame();
     // resize() keeps the client size within the window's limits.
     m_window.resize(std::max(0, value - f.left() - f.right()), m_window.height());
 }
 
-void OuterGeometry::setHeight(std::int32_t value)
+void FramedWindow::setHeight(std::int32_t value)
 {
     const QMargins f = frame();
     m_window.resize(m_window.width(), std::max(0, value - f.top() - f.bottom()));

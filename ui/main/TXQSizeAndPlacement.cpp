@@ -30,8 +30,6 @@ void TXQ::placeInWorkArea()
     for (const Screens::Monitor &m : m_services.screens.monitors())
         monitors.push_back({toPlace(m.area), toPlace(m.workArea)});
     rcTV = WorkAreaFor(r, monitors);
-    rcTV_W = rcTV.width();
-    rcTV_H = rcTV.height();
     WndPlace(this);
 }
 
@@ -41,7 +39,7 @@ void TXQ::WndPlace(QWidget *FF)
         ::WndPlace(m_outer, rcTV);
         return;
     }
-    OuterGeometry outer(*FF);
+    FramedWindow outer(*FF);
     ::WndPlace(outer, rcTV);
 }
 
