@@ -100,14 +100,25 @@ TDateTime MomentOf(const LocalTime &t)
     return EncodeDate(t.year, t.month, t.day) + EncodeTime(t.hour, t.min, t.sec, t.msec);
 }
 
+std::int64_t MSecsOf(const LocalTime &t)
+{
+    const auto days = static_cast<std::int64_t>(EncodeDate(t.year, t.month, t.day));
+    return days * MSecsPerDay + t.hour * 3'600'000LL + t.min * 60'000LL + t.sec * 1000LL + t.msec;
+}
+
+TDateTime MomentOfMSecs(std::int64_t msecs)
+{
+    return MomentOf(LocalTimeFromMSecs(msecs));
+}
+
 TDateTime Now(const Clock &clock)
 {
-    return MomentOf(clock.localNow());
+    return MomentOf(clock.read().local);
 }
 
 TDateTime Date(const Clock &clock)
 {
-    const LocalTime lt = clock.localNow();
+    const LocalTime lt = clock.read().local;
     return EncodeDate(lt.year, lt.month, lt.day);
 }
 

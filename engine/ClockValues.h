@@ -42,12 +42,25 @@ public:
 
 inline constexpr std::string_view ConvertErrorText = "時刻に変換できない値が渡されました";
 
-// The local clock, read to the millisecond.
+// One reading of the clock: the local date and time, and the real time elapsed at that instant in
+// milliseconds from an arbitrary origin. Elapsed time moves on evenly while the local time may
+// jump: summer time, a new time zone or a clock set by hand move the local time only. Time spent
+// suspended counts as elapsed.
+struct ClockReading
+{
+    LocalTime local;
+    std::int64_t elapsed = 0;
+};
+
+// The local clock, read to the millisecond, with the real time elapsed beside it.
 class Clock
 {
 public:
     virtual ~Clock() = default;
-    virtual LocalTime localNow() const = 0;
+    virtual ClockReading read() const = 0;
+    // The local date and time at an elapsed time of a reading, past or to come, by the time zone's
+    // rules as they stand now: a summer-time change to come is foreseen, a clock set is not.
+    virtual LocalTime localAt(std::int64_t elapsed) const = 0;
 };
 
 // Weekday abbreviations, Sunday first, in UTF-8.
@@ -65,6 +78,13 @@ LocalTime LocalTimeFromMSecs(std::int64_t msecs);
 
 // The moment of a local date and time, as Now() computes it from a clock reading.
 TDateTime MomentOf(const LocalTime &t);
+
+// The local time of a clock reading in milliseconds since 1899-12-30 00:00; the inverse of
+// LocalTimeFromMSecs.
+std::int64_t MSecsOf(const LocalTime &t);
+
+// The moment that Now() returns when the clock reads these milliseconds.
+TDateTime MomentOfMSecs(std::int64_t msecs);
 
 TDateTime Now(const Clock &clock);
 TDateTime Date(const Clock &clock);

@@ -4,6 +4,26 @@
 
 #include <cmath>
 
+namespace {
+
+// A duration in milliseconds; a field out of range raises the conversion error.
+std::int64_t durationMSecs(std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds)
+{
+    return std::llround(EncodeTime(hours, minutes, seconds, 0) * static_cast<double>(MSecsPerDay));
+}
+
+// The end rounded to the millisecond, cut down to its second, plus 999 ms. Taken from the whole
+// millisecond count so that an end at midnight keeps its own date.
+TDateTime displayAnchor(TDateTime end)
+{
+    const auto endMs
+        = static_cast<std::int64_t>(std::nearbyint(end * static_cast<double>(MSecsPerDay)));
+    return static_cast<double>(floorDiv(endMs, 1000) * 1000 + 999)
+           / static_cast<double>(MSecsPerDay);
+}
+
+} // namespace
+
 Countdown::Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays)
     : m_view(view)
     , m_clock(clock)
@@ -21,14 +41,19 @@ void Countdown::decode(TDateTime x)
 
 void Countdown::DateCaption()
 {
-    m_view.setCaption(DayCaption(Now(m_clock), m_weekdays));
-    NextDate = Date(m_clock) + 1;
+    const LocalTime now = m_clock.read().local;
+    m_view.setCaption(DayCaption(MomentOf(now), m_weekdays));
+    NextDate = EncodeDate(now.year, now.month, now.day) + 1;
 }
 
 void Countdown::XTimerTimer()
 {
-    NowT = Now(m_clock);
-    if (NowT >= NextDate)
+    const ClockReading reading = m_clock.read();
+    NowT = MomentOf(reading.local);
+    m_nowLocal = MSecsOf(reading.local);
+    m_nowElapsed = reading.elapsed;
+    // A new time zone or a clock set back can take the date back as well as forward.
+    if (NowT >= NextDate || NowT < NextDate - 1)
         DateCaption();
     decode(NowT);
     m_view.setDigits(DigitId::THH, IntToStr(Hour));
@@ -39,6 +64,8 @@ void Countdown::XTimerTimer()
     case TTimerST::stIni:
         break;
     case TTimerST::stCount:
+        if (m_countsElapsed)
+            followRealEnd();
         if (NowT >= EndT) {
             TimerST = TTimerST::stAlarmBegin;
             m_view.setPosition(UpDownId::UBH, 0);
@@ -71,6 +98,7 @@ TDateTime Countdown::jikokuEnd() const
 
 void Countdown::startJikoku()
 {
+    m_countsElapsed = false;
     EndT = jikokuEnd();
     DecT = EndT + EncodeTime(0, 0, 0, 999);
     decode(EndT - NowT);
@@ -81,18 +109,36 @@ void Countdown::startJikoku()
 
 void Countdown::startJikan()
 {
-    EndT = EncodeTime(stored.BHS, stored.BMS, stored.BSS, 0) + NowT;
-    decode(EndT);
+    m_countsElapsed = true;
+    m_endElapsed = m_nowElapsed + durationMSecs(stored.BHS, stored.BMS, stored.BSS);
+    m_shownEnd = NoneShown;
+    followRealEnd();
+    m_view.setControlEnabled(ControlId::BtnQ, true);
+}
+
+// A Jikan ends a fixed real time after the tick that started it. At every tick its end is put
+// again on the local clock as it reads now, so that the time left counts down evenly whatever
+// summer time, a new time zone or a clock set by hand do to the clock.
+void Countdown::followRealEnd()
+{
+    EndT = MomentOfMSecs(m_nowLocal + (m_endElapsed - m_nowElapsed));
+    DecT = displayAnchor(EndT);
+    showAlarmClockTime();
+}
+
+// The Jikoku fields show the local time that the clock will read at the end, rewritten only when
+// that second changes.
+void Countdown::showAlarmClockTime()
+{
+    const LocalTime end = m_clock.localAt(m_endElapsed);
+    const std::int64_t second = floorDiv(MSecsOf(end), 1000);
+    if (second == m_shownEnd)
+        return;
+    m_shownEnd = second;
+    decode(MomentOf(end));
     m_view.setPosition(UpDownId::UAH, Hour);
     m_view.setPosition(UpDownId::UAM, Min);
     m_view.setPosition(UpDownId::UAS, Sec);
-    // The end rounded to the millisecond, cut down to its second, plus 999 ms. Taken from the
-    // whole millisecond count so that an end at midnight keeps its own date.
-    const auto endMs
-        = static_cast<std::int64_t>(std::nearbyint(EndT * static_cast<double>(MSecsPerDay)));
-    DecT = static_cast<double>(floorDiv(endMs, 1000) * 1000 + 999)
-           / static_cast<double>(MSecsPerDay);
-    m_view.setControlEnabled(ControlId::BtnQ, true);
 }
 
 void Countdown::BtnStartClick()
@@ -170,7 +216,8 @@ void Countdown::ResetTimer()
         m_view.setPosition(UpDownId::UBH, stored.BHS);
         m_view.setPosition(UpDownId::UBM, stored.BMS);
         m_view.setPosition(UpDownId::UBS, stored.BSS);
-        decode(EncodeTime(stored.BHS, stored.BMS, stored.BSS, 0) + NowT);
+        const std::int64_t duration = durationMSecs(stored.BHS, stored.BMS, stored.BSS);
+        decode(MomentOf(m_clock.localAt(m_nowElapsed + duration)));
         m_view.setPosition(UpDownId::UAH, Hour);
         m_view.setPosition(UpDownId::UAM, Min);
         m_view.setPosition(UpDownId::UAS, Sec);

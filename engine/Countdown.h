@@ -3,6 +3,7 @@
 #include "engine/ClockValues.h"
 #include "engine/StoredTimes.h"
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -50,8 +51,21 @@ private:
     TDateTime jikokuEnd() const;
     void startJikoku();
     void startJikan();
+    void followRealEnd();
+    void showAlarmClockTime();
 
     XQView &m_view;
     const Clock &m_clock;
     WeekdayNames m_weekdays;
+    // The latest tick's reading: the local time in milliseconds since 1899-12-30 00:00 (NowT's)
+    // and the elapsed time.
+    std::int64_t m_nowLocal = 0;
+    std::int64_t m_nowElapsed = 0;
+    // A Jikan counts real time to the elapsed time of its end; a Jikoku counts to EndT on the
+    // local clock.
+    bool m_countsElapsed = false;
+    std::int64_t m_endElapsed = 0;
+    // The local second of the end that the Jikoku fields show while a Jikan counts.
+    static constexpr std::int64_t NoneShown = INT64_MIN;
+    std::int64_t m_shownEnd = NoneShown;
 };

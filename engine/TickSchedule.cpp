@@ -53,17 +53,6 @@ std::int64_t countingTick(std::int64_t now, TDateTime EndT, TDateTime NowT)
 
 } // namespace
 
-std::int64_t MSecsOf(const LocalTime &t)
-{
-    const auto days = static_cast<std::int64_t>(EncodeDate(t.year, t.month, t.day));
-    return days * MSecsPerDay + t.hour * 3'600'000LL + t.min * 60'000LL + t.sec * 1000LL + t.msec;
-}
-
-TDateTime MomentOfMSecs(std::int64_t msecs)
-{
-    return MomentOf(LocalTimeFromMSecs(msecs));
-}
-
 std::int64_t NextSecondTick(std::int64_t now)
 {
     // Strictly after now, and not past this second's own tick when that has not come yet.

@@ -13,12 +13,6 @@
 // of the tick, whatever the rounding of the moment's double.
 inline constexpr std::int64_t TickMargin = 3;
 
-// The local time of a clock reading; the inverse of LocalTimeFromMSecs.
-std::int64_t MSecsOf(const LocalTime &t);
-
-// The moment that Now() returns when the clock reads these milliseconds.
-TDateTime MomentOfMSecs(std::int64_t msecs);
-
 // The first tick that shows the clock's next second.
 std::int64_t NextSecondTick(std::int64_t now);
 

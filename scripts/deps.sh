@@ -10,7 +10,7 @@ packages=(
     xdg-utils fp-utils
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(xvfb xauth openbox xdotool faketime imagemagick x11-apps x11-utils file
+    packages+=(xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon)
 fi
 

@@ -2,6 +2,7 @@
 #include "FakeView.h"
 #include "engine/Countdown.h"
 
+#include <QDateTime>
 #include <QTest>
 
 #include <cmath>
@@ -50,6 +51,13 @@ struct Rig
     }
 };
 
+// The remaining time the Jikan fields show with this many whole seconds left.
+std::string jikanShowing(int seconds)
+{
+    return std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60) + ":"
+           + std::to_string(seconds % 60);
+}
+
 bool locked(const FakeView &v)
 {
     return !v.isEnabled(ControlId::RBjikoku) && !v.isEnabled(ControlId::RBjikan)
@@ -69,9 +77,16 @@ private slots:
     void jikokuTargets_data();
     void jikokuTargets();
     void jikanThroughMidnight();
+    void jikanCountsRealTime_data();
+    void jikanCountsRealTime();
+    void jikokuFollowsTheLocalClock_data();
+    void jikokuFollowsTheLocalClock();
+    void newZoneShowsAtTheNextTick_data();
+    void newZoneShowsAtTheNextTick();
     void rejectedInput_data();
     void rejectedInput();
     void longestJikanIsAccepted();
+    void pauseAndResumeKeepsTheStoredDuration_data();
     void pauseAndResumeKeepsTheStoredDuration();
     void stopInTheAlarmSecondSuppressesTheAlarm();
     void redoInTheAlarmSecondRunsTheAlarmAtOnce();
@@ -213,6 +228,176 @@ void TestCountdown::jikanThroughMidnight()
     QCOMPARE(rig.view.clock(), "0:10:0");
 }
 
+void TestCountdown::jikanCountsRealTime_data()
+{
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<qint64>("jumpAfter");
+    QTest::addColumn<qint64>("jump");
+    QTest::addColumn<bool>("foreseen");
+    QTest::addColumn<QString>("alarmAtStart");
+    QTest::addColumn<QString>("alarmAfterJump");
+
+    // A two-minute Jikan started at the tick of `start`; ticks follow every second of real time.
+    const qint64 hour = 3'600'000;
+    QTest::newRow("summer time begins")
+        << QTime(1, 59, 10, 400) << qint64(49'600) << hour << true << "3:1:10"
+        << "3:1:10";
+    QTest::newRow("summer time ends")
+        << QTime(2, 59, 10, 400) << qint64(49'600) << -hour << true << "2:1:10"
+        << "2:1:10";
+    QTest::newRow("clock set an hour forward")
+        << QTime(12, 0, 0, 400) << qint64(30'500) << hour << false << "12:2:0"
+        << "13:2:0";
+    QTest::newRow("clock set an hour back")
+        << QTime(12, 0, 0, 400) << qint64(30'500) << -hour << false << "12:2:0"
+        << "11:2:0";
+    QTest::newRow("clock set past the end")
+        << QTime(12, 0, 0, 400) << qint64(30'500) << 3 * hour << false << "12:2:0"
+        << "15:2:0";
+    QTest::newRow("clock set forward within a second")
+        << QTime(12, 0, 0, 400) << qint64(30'500) << qint64(700) << false << "12:2:0"
+        << "12:2:1";
+    QTest::newRow("a new zone 5:30 ahead")
+        << QTime(12, 0, 0, 400) << qint64(30'500) << 5 * hour + hour / 2 << false << "12:2:0"
+        << "17:32:0";
+}
+
+void TestCountdown::jikanCountsRealTime()
+{
+    QFETCH(QTime, start);
+    QFETCH(qint64, jumpAfter);
+    QFETCH(qint64, jump);
+    QFETCH(bool, foreseen);
+    QFETCH(QString, alarmAtStart);
+    QFETCH(QString, alarmAfterJump);
+
+    Rig rig;
+    rig.clock.set(2027, 3, 28, start.hour(), start.minute(), start.second(), start.msec());
+    rig.engine.XTimerTimer();
+    rig.clock.jumpAfter(jumpAfter, jump, foreseen);
+    rig.setJikan("0", "2", "0");
+    rig.engine.BtnStartClick();
+    QCOMPARE(QString::fromStdString(rig.view.jikokuText()), alarmAtStart);
+
+    // The time left goes down one second a tick through the jump; the alarm comes after exactly
+    // two minutes of real time, and the Jikoku fields show the clock time it will come at.
+    for (int tick = 1; tick < 120; ++tick) {
+        rig.tick();
+        QVERIFY2(rig.view.jikan() == jikanShowing(120 - tick),
+                 qPrintable(QStringLiteral("tick %1 shows %2")
+                                .arg(tick)
+                                .arg(QString::fromStdString(rig.view.jikan()))));
+        QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+        const QString expected = tick * 1000 < jumpAfter ? alarmAtStart : alarmAfterJump;
+        QCOMPARE(QString::fromStdString(rig.view.jikokuText()), expected);
+    }
+    QCOMPARE(rig.view.alarmBegins, 0);
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+    QCOMPARE(rig.view.alarmBegins, 1);
+    QCOMPARE(QString::fromStdString(rig.view.jikokuText()), alarmAfterJump);
+}
+
+void TestCountdown::jikokuFollowsTheLocalClock_data()
+{
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<QTime>("target");
+    QTest::addColumn<qint64>("jumpAfter");
+    QTest::addColumn<qint64>("jump");
+    QTest::addColumn<bool>("foreseen");
+    QTest::addColumn<int>("alarmTick");
+
+    // Ticks come every second of real time from `start`; the alarm begins at the first tick at
+    // which the local clock has reached the target.
+    const qint64 hour = 3'600'000;
+    QTest::newRow("the spring change skips the time")
+        << QTime(1, 59, 0, 400) << QTime(2, 30, 0) << qint64(59'600) << hour << true << 60;
+    QTest::newRow("the autumn change comes first")
+        << QTime(2, 59, 0, 400) << QTime(2, 59, 30) << qint64(59'600) << -hour << true << 30;
+    QTest::newRow("a new zone ahead skips the time")
+        << QTime(12, 59, 0, 400) << QTime(13, 30, 0) << qint64(9'500) << 5 * hour + hour / 2
+        << false << 10;
+    QTest::newRow("a new zone behind delays the time")
+        << QTime(12, 59, 0, 400) << QTime(13, 0, 0) << qint64(9'500) << -hour << false << 3660;
+}
+
+void TestCountdown::jikokuFollowsTheLocalClock()
+{
+    QFETCH(QTime, start);
+    QFETCH(QTime, target);
+    QFETCH(qint64, jumpAfter);
+    QFETCH(qint64, jump);
+    QFETCH(bool, foreseen);
+    QFETCH(int, alarmTick);
+
+    Rig rig;
+    rig.clock.set(2027, 3, 28, start.hour(), start.minute(), start.second(), start.msec());
+    rig.engine.XTimerTimer();
+    rig.clock.jumpAfter(jumpAfter, jump, foreseen);
+    rig.setJikoku(QByteArray::number(target.hour()).constData(),
+                  QByteArray::number(target.minute()).constData(),
+                  QByteArray::number(target.second()).constData());
+    rig.engine.BtnStartClick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+    for (int tick = 1; tick < alarmTick; ++tick) {
+        rig.tick();
+        QVERIFY2(rig.engine.TimerST == TTimerST::stCount,
+                 qPrintable(QStringLiteral("alarm at tick %1").arg(tick)));
+    }
+    rig.tick();
+    QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
+    const LocalTime now = rig.clock.read().local;
+    QVERIFY(QTime(now.hour, now.min, now.sec) >= target);
+}
+
+void TestCountdown::newZoneShowsAtTheNextTick_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<qint64>("jump");
+    QTest::addColumn<QString>("captionBefore");
+    QTest::addColumn<QString>("alarmBefore");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("alarm");
+
+    // A two-hour Jikan runs; half a second after its start the system's time zone changes.
+    QTest::newRow("ahead into the next day") << QDateTime(QDate(2026, 12, 15), QTime(21, 0, 0, 400))
+                                             << qint64(19'800'000) << "15 日 (火)"
+                                             << "23:0:0"
+                                             << "2:30:1"
+                                             << "16 日 (水)"
+                                             << "4:30:0";
+    QTest::newRow("behind into the day before")
+        << QDateTime(QDate(2026, 12, 16), QTime(0, 10, 0, 400)) << qint64(-18'000'000)
+        << "16 日 (水)"
+        << "2:10:0"
+        << "19:10:1"
+        << "15 日 (火)"
+        << "21:10:0";
+}
+
+void TestCountdown::newZoneShowsAtTheNextTick()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(qint64, jump);
+    Rig rig;
+    const QDate d = start.date();
+    const QTime t = start.time();
+    rig.clock.set(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    rig.engine.XTimerTimer();
+    rig.setJikan("2", "0", "0");
+    rig.engine.BtnStartClick();
+    QTEST(QString::fromStdString(rig.view.caption), "captionBefore");
+    QTEST(QString::fromStdString(rig.view.jikokuText()), "alarmBefore");
+
+    rig.clock.jumpAfter(500, jump, false);
+    rig.tick();
+    QTEST(QString::fromStdString(rig.view.clock()), "digits");
+    QTEST(QString::fromStdString(rig.view.caption), "caption");
+    QTEST(QString::fromStdString(rig.view.jikokuText()), "alarm");
+    QCOMPARE(rig.view.jikan(), "1:59:59");
+}
+
 void TestCountdown::rejectedInput_data()
 {
     QTest::addColumn<bool>("jikoku");
@@ -271,8 +456,20 @@ void TestCountdown::longestJikanIsAccepted()
     QVERIFY(rig.view.boxes.empty());
 }
 
+void TestCountdown::pauseAndResumeKeepsTheStoredDuration_data()
+{
+    QTest::addColumn<qint64>("jumpWhilePaused");
+    QTest::addColumn<qint64>("jumpAfterResume");
+
+    QTest::newRow("steady clock") << qint64(0) << qint64(0);
+    QTest::newRow("clock an hour on while paused") << qint64(3'600'000) << qint64(0);
+    QTest::newRow("clock an hour back after the resume") << qint64(0) << qint64(-3'600'000);
+}
+
 void TestCountdown::pauseAndResumeKeepsTheStoredDuration()
 {
+    QFETCH(qint64, jumpWhilePaused);
+    QFETCH(qint64, jumpAfterResume);
     Rig rig;
     rig.setJikan("0", "10", "0");
     rig.engine.BtnStartClick();
@@ -282,9 +479,11 @@ void TestCountdown::pauseAndResumeKeepsTheStoredDuration()
     std::string shownInsideBox;
     rig.view.insideBox = [&] {
         QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+        rig.clock.jumpAfter(30'500, jumpWhilePaused, false);
         for (int i = 0; i < 60; ++i)
             rig.tick(); // a minute passes with the notice open; the fields stay frozen
         shownInsideBox = rig.view.jikan();
+        rig.clock.jumpAfter(500, jumpAfterResume, false);
     };
     rig.engine.BtnQClick();
 
@@ -308,7 +507,9 @@ void TestCountdown::pauseAndResumeKeepsTheStoredDuration()
         (std::array<int, 3>{rig.engine.stored.BHS, rig.engine.stored.BMS, rig.engine.stored.BSS}),
         (std::array<int, 3>{0, 10, 0}));
 
-    rig.tick(5 * 60'000 + 29'000);
+    rig.tick(5 * 60'000 + 28'999);
+    QCOMPARE(rig.engine.TimerST, TTimerST::stCount);
+    rig.tick(1);
     QCOMPARE(rig.engine.TimerST, TTimerST::stAlarmBegin);
     rig.engine.BtnRClick();
     QCOMPARE(rig.view.jikan(), "0:10:0");

@@ -125,6 +125,8 @@ private slots:
     void countdownLooksAsBefore_data();
     void countdownLooksAsBefore();
     void everyPhaseOfTheArmingTick();
+    void jikanThroughAClockJump_data();
+    void jikanThroughAClockJump();
     void localTimeRoundTrip();
 };
 
@@ -301,6 +303,61 @@ void TestTickSchedule::everyPhaseOfTheArmingTick()
                      qPrintable(QStringLiteral("armed at .%1, %2").arg(ms).arg(jikoku)));
         }
     }
+}
+
+void TestTickSchedule::jikanThroughAClockJump_data()
+{
+    QTest::addColumn<qint64>("jumpAfter");
+    QTest::addColumn<qint64>("jump");
+    QTest::addColumn<bool>("foreseen");
+
+    // A one-minute Jikan armed at a tick at 01:59:30.250 of 2027-03-28; the local clock jumps
+    // while it counts, between ticks or within the last second.
+    const qint64 hour = 3'600'000;
+    QTest::newRow("summer time begins") << qint64(29'750) << hour << true;
+    QTest::newRow("summer time ends") << qint64(29'750) << -hour << true;
+    QTest::newRow("summer time begins in the last second") << qint64(59'600) << hour << true;
+    QTest::newRow("clock set back") << qint64(10'100) << -hour << false;
+    QTest::newRow("clock set forward past the end") << qint64(10'100) << 2 * hour << false;
+    QTest::newRow("clock set back within a second") << qint64(10'100) << qint64(-300) << false;
+}
+
+void TestTickSchedule::jikanThroughAClockJump()
+{
+    QFETCH(qint64, jumpAfter);
+    QFETCH(qint64, jump);
+    QFETCH(bool, foreseen);
+
+    Run run;
+    run.clock.set(2027, 3, 28, 1, 59, 30, 250);
+    run.engine.DateCaption();
+    run.engine.ResetTimer();
+    run.click(run.clock.msecs(), false, 0, 1, 0);
+    const std::int64_t start = run.clock.elapsed();
+    run.clock.jumpAfter(jumpAfter, jump, foreseen);
+
+    // Each tick waits on the schedule as the tick timer does: the wait is real time.
+    std::vector<std::string> shown;
+    std::int64_t previous = start;
+    while (run.engine.TimerST == TTimerST::stCount && shown.size() < 100) {
+        const std::int64_t now = run.clock.msecs();
+        run.clock.advance(std::max<std::int64_t>(NextTickAt(now, run.engine) - now, 0));
+        run.engine.XTimerTimer();
+        const std::int64_t at = run.clock.elapsed();
+        QVERIFY2(at - previous <= 1000 + TickMargin,
+                 qPrintable(QStringLiteral("%1 ms between ticks").arg(at - previous)));
+        previous = at;
+        shown.push_back(run.view.jikan());
+    }
+    // The time left went down one second a tick, and the alarm began a few milliseconds after a
+    // minute of real time.
+    QCOMPARE(run.engine.TimerST, TTimerST::stAlarmBegin);
+    std::vector<std::string> expected;
+    for (int left = 59; left >= 0; --left)
+        expected.push_back("0:0:" + std::to_string(left));
+    QCOMPARE(shown, expected);
+    QVERIFY2(previous - start >= 60'000 && previous - start <= 60'000 + TickMargin + 1,
+             qPrintable(QStringLiteral("alarm after %1 ms").arg(previous - start)));
 }
 
 void TestTickSchedule::localTimeRoundTrip()
