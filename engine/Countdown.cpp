@@ -4,10 +4,14 @@
 
 #include <cmath>
 
-Countdown::Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays)
+Countdown::Countdown(XQView &view,
+                     const Clock &clock,
+                     WeekdayNames weekdays,
+                     std::string dayCaptionPattern)
     : m_view(view)
     , m_clock(clock)
     , m_weekdays(std::move(weekdays))
+    , m_dayCaptionPattern(std::move(dayCaptionPattern))
 {}
 
 void Countdown::decode(TDateTime x)
@@ -21,7 +25,7 @@ void Countdown::decode(TDateTime x)
 
 void Countdown::DateCaption()
 {
-    m_view.setCaption(DayCaption(Now(m_clock), m_weekdays));
+    m_view.setCaption(DayCaption(Now(m_clock), m_weekdays, m_dayCaptionPattern));
     NextDate = Date(m_clock) + 1;
 }
 

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "engine/ClockValues.h"
+#include "engine/SourceText.h"
 #include "engine/StoredTimes.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class XQView;
 
 enum class TTimerST : std::uint8_t { stIni, stCount, stAlarmBegin, stAlarmEnd };
 
-inline constexpr std::string_view InputErrorText = "入力した数字が間違っています。";
-inline constexpr std::string_view StopNoticeText = "カウントダウンを停止しました。ＯＫとすると、\r"
-                                                   "\n停止時の残り時間でカウントダウンを始めます。";
+inline constexpr std::string_view InputErrorText
+    = SourceText("Countdown", "入力した数字が間違っています。");
+inline constexpr std::string_view StopNoticeText
+    = SourceText("Countdown",
+                 "カウントダウンを停止しました。ＯＫとすると、\r"
+                 "\n停止時の残り時間でカウントダウンを始めます。");
 
 // The four-state countdown machine of the main window, advanced by a tick about once a second.
 // Every box it opens runs a nested event loop in which the tick runs again, so each operation
@@ -20,7 +25,12 @@ inline constexpr std::string_view StopNoticeText = "カウントダウンを停�
 class Countdown final
 {
 public:
-    Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays);
+    // The day caption names the weekday from weekdays and fills in dayCaptionPattern (the
+    // pattern of DayCaption).
+    Countdown(XQView &view,
+              const Clock &clock,
+              WeekdayNames weekdays,
+              std::string dayCaptionPattern = DayCaptionPattern);
 
     void DateCaption();
     void XTimerTimer();
@@ -54,4 +64,5 @@ private:
     XQView &m_view;
     const Clock &m_clock;
     WeekdayNames m_weekdays;
+    std::string m_dayCaptionPattern;
 };
