@@ -1,5 +1,6 @@
 #include "app/XQApplication.h"
 
+#include "app/ErrorMessage.h"
 #include "platform/MessageBoxes.h"
 
 #include <exception>
@@ -11,7 +12,7 @@ XQApplication::XQApplication(int &argc, char **argv)
 void XQApplication::report(const std::exception &error) const
 {
     if (m_boxes)
-        m_boxes->errorReport(QString::fromUtf8(error.what()));
+        m_boxes->errorReport(ErrorMessage(error));
 }
 
 bool XQApplication::notify(QObject *receiver, QEvent *event)

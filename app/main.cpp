@@ -4,6 +4,7 @@
 #include "platform/DesktopFileOpener.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/ProgramIcon.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
@@ -16,22 +17,9 @@
 #include "ui/main/TXQ.h"
 
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 namespace {
-
-// The locale's abbreviated weekday names, Sunday first.
-WeekdayNames weekdayNames()
-{
-    const QLocale locale;
-    WeekdayNames names;
-    for (int i = 0; i < 7; ++i)
-        names[static_cast<std::size_t>(i)]
-            = locale.dayName(i == 0 ? 7 : i, QLocale::ShortFormat).toStdString();
-    return names;
-}
 
 QIcon programIcon()
 {
@@ -73,12 +61,10 @@ int main(int argc, char **argv)
         qunsetenv("QT_XCB_NO_MITSHM");
     installFontSubstitutes();
 
-    QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(),
-                            QStringLiteral("qtbase"),
-                            QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
+    // Japanese under a Japanese locale, English under every other one; every text below is
+    // created after this.
+    ProgramLanguage language(QLocale::system());
+    language.install();
 
     // Caught from here until the process ends, so that a second signal cannot cut the save short.
     TerminationSignals terminationSignals;
@@ -89,7 +75,7 @@ int main(int argc, char **argv)
     ChmHelp help;
     app.setErrorReport(&boxes);
 
-    TXQ XQ({clock, boxes, screens, help}, weekdayNames());
+    TXQ XQ({clock, boxes, screens, help}, ProgramLanguage::weekdayNames());
     const ProgramIcon icon(XQ, programIcon);
     try {
         XQ.FormCreate(ExecutablePath());

@@ -192,8 +192,8 @@ std::string IntToStr(std::int64_t value)
     return std::to_string(value);
 }
 
-std::string DayCaption(TDateTime t, const WeekdayNames &names)
+std::string DayCaption(TDateTime t, const WeekdayNames &names, std::string_view pattern)
 {
-    return std::to_string(DayOfMonth(t)) + " 日 (" + names[static_cast<std::size_t>(DayOfWeek(t))]
-           + ")";
+    return FillIn(pattern,
+                  {std::to_string(DayOfMonth(t)), names[static_cast<std::size_t>(DayOfWeek(t))]});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SourceText.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -40,7 +42,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::string_view ConvertErrorText = "時刻に変換できない値が渡されました";
+inline constexpr std::string_view ConvertErrorText
+    = SourceText("ClockValues", "時刻に変換できない値が渡されました");
 
 // One reading of the clock: the local date and time, and the real time elapsed at that instant in
 // milliseconds from an arbitrary origin. Elapsed time moves on evenly while the local time may
@@ -98,5 +101,10 @@ int DayOfMonth(TDateTime t);
 std::int32_t StrToIntDef(std::string_view text, std::int32_t def);
 // Decimal without leading zeros.
 std::string IntToStr(std::int64_t value);
-// "11 日 (水)".
-std::string DayCaption(TDateTime t, const WeekdayNames &names);
+// The day caption's pattern, in which "%1" stands for the day of the month and "%2" for the
+// weekday.
+//: The main window's caption: %1 is the day of the month, %2 the weekday's abbreviation.
+inline constexpr const char *DayCaptionPattern = SourceText("ClockValues", "%1 日 (%2)");
+// The pattern filled in: "11 日 (水)".
+std::string
+DayCaption(TDateTime t, const WeekdayNames &names, std::string_view pattern = DayCaptionPattern);

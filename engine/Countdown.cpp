@@ -24,10 +24,14 @@ TDateTime displayAnchor(TDateTime end)
 
 } // namespace
 
-Countdown::Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays)
+Countdown::Countdown(XQView &view,
+                     const Clock &clock,
+                     WeekdayNames weekdays,
+                     std::string dayCaptionPattern)
     : m_view(view)
     , m_clock(clock)
     , m_weekdays(std::move(weekdays))
+    , m_dayCaptionPattern(std::move(dayCaptionPattern))
 {}
 
 void Countdown::decode(TDateTime x)
@@ -42,7 +46,7 @@ void Countdown::decode(TDateTime x)
 void Countdown::DateCaption()
 {
     const LocalTime now = m_clock.read().local;
-    m_view.setCaption(DayCaption(MomentOf(now), m_weekdays));
+    m_view.setCaption(DayCaption(MomentOf(now), m_weekdays, m_dayCaptionPattern));
     NextDate = EncodeDate(now.year, now.month, now.day) + 1;
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 
 #include "engine/ClockValues.h"
+#include "engine/SourceText.h"
 #include "engine/StoredTimes.h"
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class XQView;
 
 enum class TTimerST : std::uint8_t { stIni, stCount, stAlarmBegin, stAlarmEnd };
 
-inline constexpr std::string_view InputErrorText = "入力した数字が間違っています。";
-inline constexpr std::string_view StopNoticeText = "カウントダウンを停止しました。ＯＫとすると、\r"
-                                                   "\n停止時の残り時間でカウントダウンを始めます。";
+inline constexpr std::string_view InputErrorText
+    = SourceText("Countdown", "入力した数字が間違っています。");
+inline constexpr std::string_view StopNoticeText
+    = SourceText("Countdown",
+                 "カウントダウンを停止しました。ＯＫとすると、\r"
+                 "\n停止時の残り時間でカウントダウンを始めます。");
 
 // The four-state countdown machine of the main window, advanced by a tick about once a second.
 // Every box it opens runs a nested event loop in which the tick runs again, so each operation
@@ -21,7 +26,12 @@ inline constexpr std::string_view StopNoticeText = "カウントダウンを停�
 class Countdown final
 {
 public:
-    Countdown(XQView &view, const Clock &clock, WeekdayNames weekdays);
+    // The day caption names the weekday from weekdays and fills in dayCaptionPattern (the
+    // pattern of DayCaption).
+    Countdown(XQView &view,
+              const Clock &clock,
+              WeekdayNames weekdays,
+              std::string dayCaptionPattern = DayCaptionPattern);
 
     void DateCaption();
     void XTimerTimer();
@@ -68,4 +78,5 @@ private:
     // The local second of the end that the Jikoku fields show while a Jikan counts.
     static constexpr std::int64_t NoneShown = INT64_MIN;
     std::int64_t m_shownEnd = NoneShown;
+    std::string m_dayCaptionPattern;
 };

@@ -44,12 +44,13 @@ QString MessageFile::fallbackText()
 {
     const QString rule(16, QChar(0x221E));
     return rule + QStringLiteral("\r\n  ") + fallbackBoldText() + QStringLiteral("\r\n") + rule
-           + QStringLiteral("\r\n Data.rtf が読めませんでした。");
+           + QStringLiteral("\r\n") + tr(" Data.rtf が読めませんでした。");
 }
 
 QString MessageFile::fallbackBoldText()
 {
-    return QStringLiteral("時間ですよ！");
+    //: The fallback message's bold first line, shown at the alarm.
+    return tr("時間ですよ！");
 }
 
 QTextCursor MessageFile::setFallback(QTextDocument &doc)

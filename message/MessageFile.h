@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTextCursor>
 
@@ -9,6 +10,8 @@ class QTextDocument;
 // shown when that file cannot be read.
 class MessageFile final
 {
+    Q_DECLARE_TR_FUNCTIONS(MessageFile)
+
 public:
     // Larger files are refused: a text document needs some hundred bytes for each paragraph, and a
     // file of nothing but line ends would otherwise take gigabytes.

@@ -1,5 +1,7 @@
 #include "platform/DBusNotifications.h"
 
+#include "platform/MessageBoxes.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -138,8 +140,10 @@ void DBusNotifications::send(const QString &summary, const QString &body)
         = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(2))},
                             {QStringLiteral("desktop-entry"), m_iconName}};
-    call << QStringLiteral("ＸＱタイマー") << uint(0) << m_iconName << summary << bodyMarkup(body)
-         << QStringList{QStringLiteral("default"), QStringLiteral("表示")} << hints << int(0);
+    //: The notice's one action, which brings the alarm dialog forward.
+    const QString show = tr("表示", "notice action");
+    call << ApplicationTitle() << uint(0) << m_iconName << summary << bodyMarkup(body)
+         << QStringList{QStringLiteral("default"), show} << hints << int(0);
     auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, ReplyTimeoutMs), this);
     m_sent = true;
     const quint64 generation = m_generation;

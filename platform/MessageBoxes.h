@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// The application title: the caption of the error report.
-inline const QString ApplicationTitle = QStringLiteral("ＸＱタイマー");
+// The application title, in the language the program speaks: the caption of the error report and
+// the sender of the desktop notice.
+QString ApplicationTitle();
 
 // Modal message boxes with one OK button. Each runs a nested event loop until it is closed.
 class MessageBoxes

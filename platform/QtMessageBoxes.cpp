@@ -61,18 +61,20 @@ void run(QWidget *parent,
 
 void QtMessageBoxes::error(QWidget *parent, const QString &text, int x, int y)
 {
-    run(parent, QMessageBox::Critical, QStringLiteral("エラー"), text, x, y);
+    //: The caption of the box that reports a wrong input.
+    run(parent, QMessageBox::Critical, tr("エラー"), text, x, y);
 }
 
 void QtMessageBoxes::information(QWidget *parent, const QString &text, int x, int y)
 {
-    run(parent, QMessageBox::Information, QStringLiteral("情報"), text, x, y);
+    //: The caption of the box that tells the countdown has stopped.
+    run(parent, QMessageBox::Information, tr("情報"), text, x, y);
 }
 
 void QtMessageBoxes::errorReport(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle,
+                    ApplicationTitle(),
                     ErrorReportText(message),
                     QMessageBox::NoButton,
                     QApplication::activeWindow());

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxcb1-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-l10n-tools libgl-dev libxcb1-dev
     libsdl2-mixer-dev freepats libchm-dev libcanberra-dev
     fonts-ipafont-gothic fonts-noto-cjk fonts-liberation
     xdg-utils fp-utils

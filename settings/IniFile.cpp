@@ -180,6 +180,11 @@ public:
 
 } // namespace
 
+EIniFileException::EIniFileException(const std::string &fileName)
+    : std::runtime_error(FillIn(WriteRefusedText, {fileName}))
+    , m_fileName(fileName)
+{}
+
 IniFile::IniFile(std::string fileName)
     : m_fileName(std::move(fileName))
 {}
@@ -220,7 +225,7 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     const auto refused = [this]() {
-        return EIniFileException(m_fileName + " に書き込めません");
+        return EIniFileException(m_fileName);
     };
 
     const std::string target = replacedFile(m_fileName);

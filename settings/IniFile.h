@@ -1,15 +1,25 @@
 #pragma once
 
+#include "engine/SourceText.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-// The write error of the settings file; what() is "<full file name> に書き込めません" in UTF-8.
+// The write error's text; "%1" stands for the full file name.
+inline constexpr const char *WriteRefusedText = SourceText("IniFile", "%1 に書き込めません");
+
+// The write error of the settings file; what() is WriteRefusedText filled in, in UTF-8.
 class EIniFileException final : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EIniFileException(const std::string &fileName);
+
+    const std::string &fileName() const { return m_fileName; }
+
+private:
+    std::string m_fileName;
 };
 
 // An INI file with the behaviour of the Windows private-profile functions behind TIniFile.

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "engine/ClockValues.h"
+#include "engine/SourceText.h"
 #include "engine/UpDownText.h"
 
 #include <QTest>
@@ -31,6 +32,8 @@ private slots:
     void dates();
     void upDownText_data();
     void upDownText();
+    void dayCaptionPattern_data();
+    void dayCaptionPattern();
 };
 
 void TestClockValues::decodeTime_data()
@@ -235,6 +238,33 @@ void TestClockValues::upDownText()
     QCOMPARE(QString::fromStdString(
                  UpDownText(current.toStdString(), static_cast<std::uint16_t>(position))),
              expected);
+}
+
+void TestClockValues::dayCaptionPattern_data()
+{
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("caption");
+
+    // 2026-11-11, a Wednesday.
+    QTest::newRow("Japanese, the default")
+        << true << QString::fromUtf8(DayCaptionPattern) << "11 日 (水)";
+    QTest::newRow("weekday first") << false << "%2 %1"
+                                   << "Wed 11";
+    QTest::newRow("a number twice, others kept") << false << "%1/%1 100% %3 %"
+                                                 << "11/11 100% %3 %";
+    QTest::newRow("no numbers") << false << "day"
+                                << "day";
+}
+
+void TestClockValues::dayCaptionPattern()
+{
+    QFETCH(bool, japanese);
+    QFETCH(QString, pattern);
+    QFETCH(QString, caption);
+    const WeekdayNames english{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const WeekdayNames &names = japanese ? JapaneseDays : english;
+    QCOMPARE(QString::fromStdString(DayCaption(46337.5, names, pattern.toStdString())), caption);
 }
 
 QTEST_GUILESS_MAIN(TestClockValues)

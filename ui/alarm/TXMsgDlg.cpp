@@ -50,14 +50,16 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
     Panel1 = makeControl<QFrame>(this, "Panel1", QRect(0, 87, 312, 35));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    BtnOK = makeControl<QPushButton>(Panel1, "BtnOK", QRect(4, 4, 75, 27), QStringLiteral("ＯＫ"));
+    BtnOK = makeControl<QPushButton>(Panel1, "BtnOK", QRect(4, 4, 75, 27), tr("ＯＫ"));
     BtnOK->setDefault(true);
+    //: Closes the dialog and ends the program; its letter also works alone while a button has
+    //: the focus.
     BitBtn1 = makeControl<QPushButton>(
-        Panel1, "BitBtn1", QRect(85, 4, 140, 27), QStringLiteral("ＸＱタイマー終了(&E)"));
+        Panel1, "BitBtn1", QRect(85, 4, 140, 27), tr("ＸＱタイマー終了(&E)"));
     BitBtn1->setIcon(doorIcon());
     BitBtn1->setIconSize(QSize(18, 18));
-    Button2 = makeControl<QPushButton>(
-        Panel1, "Button2", QRect(231, 4, 75, 27), QStringLiteral("ヘルプ(&H)"));
+    //: Its letter also works alone while a button has the focus.
+    Button2 = makeControl<QPushButton>(Panel1, "Button2", QRect(231, 4, 75, 27), tr("ヘルプ(&H)"));
 
     QWidget::setTabOrder(BtnOK, BitBtn1);
     QWidget::setTabOrder(BitBtn1, Button2);
@@ -68,11 +70,13 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
     connect(BitBtn1, &QPushButton::clicked, this, &TXMsgDlg::BitBtn1Click);
     connect(Button2, &QPushButton::clicked, this, &TXMsgDlg::Button2Click);
 
-    XQ.BalloonHint1->attach(BtnOK, QStringLiteral("閉じる"));
-    XQ.BalloonHint1->attach(BitBtn1, QStringLiteral("本体も閉じる"));
-    XQ.BalloonHint1->attach(REd, QStringLiteral("Data.rtf のデータ"));
+    XQ.BalloonHint1->attach(BtnOK, tr("閉じる"));
+    //: The end button's hint: the main window closes with the dialog.
+    XQ.BalloonHint1->attach(BitBtn1, tr("本体も閉じる"));
+    //: Data.rtf is the name of the message file and stays as it is.
+    XQ.BalloonHint1->attach(REd, tr("Data.rtf のデータ"));
     // The buttons are read by their captions; the text box has none.
-    REd->setAccessibleName(QStringLiteral("お知らせ"));
+    REd->setAccessibleName(tr("お知らせ"));
 
     m_framed.arm([this] { settleFrame(); });
 }
@@ -142,8 +146,9 @@ void TXMsgDlg::reject()
 
 void TXMsgDlg::FormShow()
 {
-    setWindowTitle(m_XQ.EdAH->text() + QStringLiteral(" 時 ") + m_XQ.EdAM->text()
-                   + QStringLiteral(" 分 ") + m_XQ.EdAS->text() + QStringLiteral(" 秒のお知らせ"));
+    //: The caption names the alarm time: %1 hours, %2 minutes, %3 seconds, as typed.
+    setWindowTitle(tr("%1 時 %2 分 %3 秒のお知らせ")
+                       .arg(m_XQ.EdAH->text(), m_XQ.EdAM->text(), m_XQ.EdAS->text()));
 }
 
 void TXMsgDlg::FormCloseQuery()

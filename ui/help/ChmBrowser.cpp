@@ -42,8 +42,8 @@ QVariant ChmBrowser::loadResource(int type, const QUrl &name)
     if (!m_archive->contains(path)) {
         if (type != QTextDocument::HtmlResource)
             return {};
-        return QStringLiteral("<p>ページ %1 はこのヘルプファイルにありません。</p>")
-            .arg(path.toHtmlEscaped());
+        //: A link to a page the help file does not hold; %1 is the page's path.
+        return tr("<p>ページ %1 はこのヘルプファイルにありません。</p>").arg(path.toHtmlEscaped());
     }
     const QByteArray bytes = m_archive->object(path);
     switch (type) {

@@ -26,21 +26,22 @@ QString reasonFor(ChmArchive::Error error)
 {
     switch (error) {
     case ChmArchive::Error::Missing:
-        return QStringLiteral("ファイルが見つかりません。");
+        return ChmHelp::tr("ファイルが見つかりません。");
     case ChmArchive::Error::Unreadable:
-        return QStringLiteral("ファイルを読み取れません。");
+        return ChmHelp::tr("ファイルを読み取れません。");
     case ChmArchive::Error::NoReader:
-        return QStringLiteral("ヘルプファイルを読むプログラム xqtm-chmread を起動できません。");
+        return ChmHelp::tr("ヘルプファイルを読むプログラム xqtm-chmread を起動できません。");
     case ChmArchive::Error::Damaged:
     case ChmArchive::Error::None:
         break;
     }
-    return QStringLiteral("ファイルが壊れているか、ヘルプファイルの形式ではありません。");
+    return ChmHelp::tr("ファイルが壊れているか、ヘルプファイルの形式ではありません。");
 }
 
 QString failureText(const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("<p>ヘルプファイル %1 を開けませんでした。</p><p>%2</p>")
+    //: %1 is the help file's name, %2 the reason.
+    return ChmHelp::tr("<p>ヘルプファイル %1 を開けませんでした。</p><p>%2</p>")
         .arg(QDir::toNativeSeparators(fileName).toHtmlEscaped(), reason);
 }
 
@@ -112,7 +113,7 @@ void ChmHelp::show(const std::shared_ptr<const ChmArchive> &archive)
     const auto topic = map.topicFor(m_context, archive->entries());
     if (!topic) {
         const QString reason = archive->isComplete()
-                                   ? QStringLiteral("表示するページがファイルの中にありません。")
+                                   ? tr("表示するページがファイルの中にありません。")
                                    : reasonFor(ChmArchive::Error::Damaged);
         m_window->showFailure(failureText(m_fileName, reason));
         return;

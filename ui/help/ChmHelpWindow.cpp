@@ -11,8 +11,13 @@
 
 namespace {
 
-const QString PlainTitle = QStringLiteral("ヘルプ");
 constexpr int PageRole = Qt::UserRole;
+
+// The window's title when the file names none.
+QString plainTitle()
+{
+    return ChmHelpWindow::tr("ヘルプ");
+}
 
 void addItems(QTreeWidgetItem *parent,
               QTreeWidget *tree,
@@ -40,13 +45,13 @@ QString pageKey(const QString &path)
 ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_browser(new ChmBrowser(this))
-    , m_contentsDock(new QDockWidget(QStringLiteral("目次"), this))
+    , m_contentsDock(new QDockWidget(tr("目次"), this))
     , m_contents(new QTreeWidget(m_contentsDock))
 {
     setObjectName(QStringLiteral("helpWindow"));
     // An open help window never keeps the program running once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(PlainTitle);
+    setWindowTitle(plainTitle());
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     setCentralWidget(m_browser);
 
@@ -67,13 +72,13 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     toolBar->setMovable(false);
     QAction *contents = m_contentsDock->toggleViewAction();
     contents->setObjectName(QStringLiteral("helpContentsToggle"));
-    contents->setText(QStringLiteral("目次"));
+    contents->setText(tr("目次"));
     toolBar->addAction(contents);
-    QAction *back = toolBar->addAction(QStringLiteral("戻る"));
+    QAction *back = toolBar->addAction(tr("戻る"));
     back->setObjectName(QStringLiteral("helpBack"));
     back->setShortcut(QKeySequence::Back);
     back->setEnabled(false);
-    QAction *forward = toolBar->addAction(QStringLiteral("進む"));
+    QAction *forward = toolBar->addAction(tr("進む"));
     forward->setObjectName(QStringLiteral("helpForward"));
     forward->setShortcut(QKeySequence::Forward);
     forward->setEnabled(false);
@@ -91,7 +96,7 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
 
 void ChmHelpWindow::showLoading()
 {
-    m_browser->setHtml(QStringLiteral("<p>読み込み中…</p>"));
+    m_browser->setHtml(tr("<p>読み込み中…</p>"));
 }
 
 void ChmHelpWindow::showTopic(const QString &fileName,
@@ -101,7 +106,7 @@ void ChmHelpWindow::showTopic(const QString &fileName,
                               const std::vector<ChmContents::Item> &contents,
                               const QUrl &url)
 {
-    setWindowTitle(title.isEmpty() ? PlainTitle : title);
+    setWindowTitle(title.isEmpty() ? plainTitle() : title);
     m_browser->setArchive(std::move(archive), decoder);
     fillContents(contents);
     if (m_browser->source() == url)
@@ -117,7 +122,7 @@ void ChmHelpWindow::showTopic(const QString &fileName,
 
 void ChmHelpWindow::showFailure(const QString &message)
 {
-    setWindowTitle(PlainTitle);
+    setWindowTitle(plainTitle());
     m_browser->setArchive(nullptr, ChmTextDecoder());
     fillContents({});
     m_fileName.clear();

@@ -1,5 +1,6 @@
 #include "ui/main/TXQ.h"
 
+#include "platform/ProgramLanguage.h"
 #include "platform/help/Help.h"
 #include "settings/ProgramFolder.h"
 #include "ui/main/GlyphButton.h"
@@ -51,7 +52,10 @@ private:
 TXQ::TXQ(Services services, WeekdayNames weekdays)
     : QWidget(nullptr)
     , m_services(services)
-    , m_engine(*this, services.clock, std::move(weekdays))
+    , m_engine(*this,
+               services.clock,
+               std::move(weekdays),
+               QCoreApplication::translate("ClockValues", DayCaptionPattern).toStdString())
     , m_outer(*this)
     , m_host(std::make_unique<Host>(*this))
     , m_framed(*this, m_outer)
@@ -82,7 +86,7 @@ void TXQ::FormCreate(const std::string &programPath)
     m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine.stored, dialogGeometry);
     m_engine.ResetTimer();
     XTimer->rearm();
-    m_helpFile = QString::fromStdString(HelpFileOf(programPath));
+    m_helpFile = ProgramLanguage::helpFile(QString::fromStdString(HelpFileOf(programPath)));
 }
 
 void TXQ::FormDestroy()

@@ -44,6 +44,7 @@ public:
         Help &help;
     };
 
+    // weekdays: the abbreviations in the language the program speaks, Sunday first.
     TXQ(Services services, WeekdayNames weekdays);
     ~TXQ() override;
 

@@ -127,14 +127,16 @@ int TXQ::pnlBottomTop() const
     return PnlBottom->y();
 }
 
+// The engine's boxes show its own texts, which are looked up in the catalog here.
 void TXQ::showErrorBox(const std::string &text, int x, int y)
 {
-    m_services.boxes.error(this, QString::fromStdString(text), x, y);
+    m_services.boxes.error(this, QCoreApplication::translate("Countdown", text.c_str()), x, y);
 }
 
 void TXQ::showInfoBox(const std::string &text, int x, int y)
 {
-    m_services.boxes.information(this, QString::fromStdString(text), x, y);
+    m_services.boxes.information(
+        this, QCoreApplication::translate("Countdown", text.c_str()), x, y);
 }
 
 void TXQ::setAlarmHandler(AlarmHandler &handler)

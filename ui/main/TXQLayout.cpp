@@ -95,16 +95,20 @@ void TXQ::buildLayout()
         b->setFocusPolicy(Qt::NoFocus);
     }
     THH = makeDigits(PnlTop, "THH", 28, "23");
-    Label1 = makeUnit(PnlTop, "Label1", 74, QStringLiteral("　　時"));
+    //: The unit under the clock's hours; the label is one character wide and shows its last line.
+    Label1 = makeUnit(PnlTop, "Label1", 74, tr("　　時", "clock unit"));
     TMM = makeDigits(PnlTop, "TMM", 91, "59");
-    Label2 = makeUnit(PnlTop, "Label2", 137, QStringLiteral("　　分"));
+    //: The unit under the clock's minutes.
+    Label2 = makeUnit(PnlTop, "Label2", 137, tr("　　分", "clock unit"));
     TSS = makeDigits(PnlTop, "TSS", 154, "59");
-    Label3 = makeUnit(PnlTop, "Label3", 200, QStringLiteral("　　秒"));
+    //: The unit under the clock's seconds.
+    Label3 = makeUnit(PnlTop, "Label3", 200, tr("　　秒", "clock unit"));
 
     GroupBox1 = makeControl<QGroupBox>(
-        this, "GroupBox1", QRect(3, 52, 218, 157), QStringLiteral(" タイマーをセットする "));
+        this, "GroupBox1", QRect(3, 52, 218, 157), tr(" タイマーをセットする "));
+    //: The mode that sets the alarm at a clock time; the squares picture the fields below.
     RBjikoku = makeControl<QRadioButton>(
-        GroupBox1, "RBjikoku", QRect(8, 19, 205, 17), QStringLiteral(" □時□分□秒\"に\"(&A)"));
+        GroupBox1, "RBjikoku", QRect(8, 19, 205, 17), tr(" □時□分□秒\"に\"(&A)"));
     PnlJikoku = makeControl<QWidget>(GroupBox1, "PnlJikoku", QRect(24, 42, 189, 37));
     EdAH = makeEdit(PnlJikoku, "EdAH", 0, "23");
     UAH = makeControl<UpDown>(PnlJikoku, "UAH", QRect(36, 0, 17, 37), EdAH, 23);
@@ -113,8 +117,9 @@ void TXQ::buildLayout()
     EdAS = makeEdit(PnlJikoku, "EdAS", 129, "59");
     UAS = makeControl<UpDown>(PnlJikoku, "UAS", QRect(165, 0, 17, 37), EdAS, 59);
 
+    //: The mode that sets the alarm after a duration; the squares picture the fields below.
     RBjikan = makeControl<QRadioButton>(
-        GroupBox1, "RBjikan", QRect(8, 85, 205, 17), QStringLiteral(" □時間□分□秒\"後\"(&B) "));
+        GroupBox1, "RBjikan", QRect(8, 85, 205, 17), tr(" □時間□分□秒\"後\"(&B) "));
     RBjikan->setChecked(true);
     PnlJikan = makeControl<QWidget>(GroupBox1, "PnlJikan", QRect(24, 108, 189, 37));
     EdBH = makeEdit(PnlJikan, "EdBH", 0, "23");
@@ -125,19 +130,19 @@ void TXQ::buildLayout()
     UBS = makeControl<UpDown>(PnlJikan, "UBS", QRect(165, 0, 17, 37), EdBS, 59);
 
     PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
-    BtnStart = makeControl<GlyphButton>(
-        PnlBottom, "BtnStart", QRect(3, 3, 72, 52), QStringLiteral("スタート(&S)"));
+    BtnStart
+        = makeControl<GlyphButton>(PnlBottom, "BtnStart", QRect(3, 3, 72, 52), tr("スタート(&S)"));
     BtnStart->setIcon(QIcon(QStringLiteral(":/pictures/alarmclock.png")));
     BtnStart->setIconSize(QSize(16, 16));
     Panel4 = makeControl<QWidget>(PnlBottom, "Panel4", QRect(75, 0, 149, 58));
     BtnEnd = makeControl<QPushButton>(
-        Panel4, "BtnEnd", QRect(3, 30, 143, 25), QStringLiteral("XQタイマー終了(&C)"));
+        Panel4, "BtnEnd", QRect(3, 30, 143, 25), tr("XQタイマー終了(&C)"));
     BtnEnd->setIcon(doorIcon());
     BtnEnd->setIconSize(QSize(18, 18));
-    BtnR = makeControl<QPushButton>(
-        Panel4, "BtnR", QRect(3, 3, 75, 25), QStringLiteral("やり直し(&R)"));
-    BtnQ = makeControl<QPushButton>(
-        Panel4, "BtnQ", QRect(80, 3, 65, 25), QStringLiteral("停止(&Q)"));
+    //: Back to setting the time: the countdown ends and the fields can be changed again.
+    BtnR = makeControl<QPushButton>(Panel4, "BtnR", QRect(3, 3, 75, 25), tr("やり直し(&R)"));
+    //: Stops a running duration; the box that follows offers to go on with the time left.
+    BtnQ = makeControl<QPushButton>(Panel4, "BtnQ", QRect(80, 3, 65, 25), tr("停止(&Q)"));
     for (QPushButton *b : {static_cast<QPushButton *>(BtnStart), BtnEnd, BtnR, BtnQ})
         b->setAutoDefault(false);
 
@@ -169,12 +174,12 @@ void TXQ::buildLayout()
 
     BalloonHint1 = new BalloonHint(this);
     BalloonHint1->setObjectName(QStringLiteral("BalloonHint1"));
-    BalloonHint1->attach(BtnMini, QStringLiteral("時と分だけ"));
-    BalloonHint1->attach(BtnMax, QStringLiteral("標準の大きさ"));
-    BalloonHint1->attach(BtnStart, QStringLiteral("タイマーのスタート"));
-    BalloonHint1->attach(BtnEnd, QStringLiteral("閉じる"));
-    BalloonHint1->attach(BtnR, QStringLiteral("時刻・時間のセットから"));
-    BalloonHint1->attach(BtnQ, QStringLiteral("カウントダウンの停止"));
+    BalloonHint1->attach(BtnMini, tr("時と分だけ"));
+    BalloonHint1->attach(BtnMax, tr("標準の大きさ"));
+    BalloonHint1->attach(BtnStart, tr("タイマーのスタート"));
+    BalloonHint1->attach(BtnEnd, tr("閉じる"));
+    BalloonHint1->attach(BtnR, tr("時刻・時間のセットから"));
+    BalloonHint1->attach(BtnQ, tr("カウントダウンの停止"));
 }
 
 // A screen reader names a control by its caption; the controls without one get a name here. The
@@ -187,12 +192,12 @@ void TXQ::nameForScreenReaders()
         UpDown *spinner;
         QString name;
     } fields[] = {
-        {EdAH, UAH, QStringLiteral("時刻 時")},
-        {EdAM, UAM, QStringLiteral("時刻 分")},
-        {EdAS, UAS, QStringLiteral("時刻 秒")},
-        {EdBH, UBH, QStringLiteral("時間 時")},
-        {EdBM, UBM, QStringLiteral("時間 分")},
-        {EdBS, UBS, QStringLiteral("時間 秒")},
+        {EdAH, UAH, tr("時刻 時", "field name")},
+        {EdAM, UAM, tr("時刻 分", "field name")},
+        {EdAS, UAS, tr("時刻 秒", "field name")},
+        {EdBH, UBH, tr("時間 時", "field name")},
+        {EdBM, UBM, tr("時間 分", "field name")},
+        {EdBS, UBS, tr("時間 秒", "field name")},
     };
     for (const auto &field : fields) {
         field.edit->setAccessibleName(field.name);
@@ -200,8 +205,8 @@ void TXQ::nameForScreenReaders()
     }
     // The mode captions are a picture of the fields in squares and quotes; a screen reader gets
     // the mode's name, the same one that starts its fields' names.
-    RBjikoku->setAccessibleName(QStringLiteral("時刻"));
-    RBjikan->setAccessibleName(QStringLiteral("時間"));
+    RBjikoku->setAccessibleName(tr("時刻", "mode name"));
+    RBjikan->setAccessibleName(tr("時間", "mode name"));
     BtnMini->setAccessibleName(BalloonHint1->hint(BtnMini));
     BtnMax->setAccessibleName(BalloonHint1->hint(BtnMax));
 }

@@ -52,8 +52,10 @@ void UpDown::step(int delta)
 void UpDown::setFieldName(const QString &field)
 {
     setAccessibleName(field);
-    m_up->setAccessibleName(field + QStringLiteral(" を増やす"));
-    m_down->setAccessibleName(field + QStringLiteral(" を減らす"));
+    //: The spinner's upper arrow; %1 is the field's name.
+    m_up->setAccessibleName(tr("%1 を増やす").arg(field));
+    //: The spinner's lower arrow; %1 is the field's name.
+    m_down->setAccessibleName(tr("%1 を減らす").arg(field));
 }
 
 void UpDown::resizeEvent(QResizeEvent *event)

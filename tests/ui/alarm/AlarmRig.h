@@ -96,8 +96,10 @@ struct BasicAlarmRig
     std::unique_ptr<TXMsgDlg> XMsgDlg;
     std::unique_ptr<AlarmSequence> sequence;
 
-    // Files to put into the program folder before start-up, by relative name.
-    explicit BasicAlarmRig(const Files &files = {})
+    // Files to put into the program folder before start-up, by relative name; the weekdays of
+    // the day caption.
+    explicit BasicAlarmRig(const Files &files = {},
+                           const WeekdayNames &days = {"日", "月", "火", "水", "木", "金", "土"})
     {
         clock.set(2026, 12, 15, 12, 0, 0, 400);
         for (const auto &[name, bytes] : files) {
@@ -106,7 +108,6 @@ struct BasicAlarmRig
             file.open(QIODevice::WriteOnly);
             file.write(bytes);
         }
-        static const WeekdayNames days{"日", "月", "火", "水", "木", "金", "土"};
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
         XQ->XTimer->stop();
         XQ->FormCreate(folder.filePath("XQTM").toStdString());

@@ -1,0 +1,400 @@
+// The program under an English locale: no Japanese character in any text of the main window, the
+// alarm dialog, their boxes, the notice or the help window; captions that fit their controls and
+// keep one letter each; F1 opens the English help file.
+#include "platform/DBusNotifications.h"
+#include "platform/ProgramLanguage.h"
+#include "platform/QtMessageBoxes.h"
+#include "ui/help/ChmHelp.h"
+#include "tests/platform/notifications/FakeNotificationServer.h"
+#include "tests/ui/alarm/AlarmRig.h"
+#include "ui/main/BalloonHint.h"
+#include "ui/main/UpDown.h"
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMultiMap>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+bool isJapanese(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF)
+           || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+// The texts among the given ones that hold a Japanese character.
+QStringList japanese(const QStringList &texts)
+{
+    QStringList found;
+    for (const QString &text : texts) {
+        if (std::any_of(text.begin(), text.end(), isJapanese))
+            found << text;
+    }
+    return found;
+}
+
+// Every text of a window and its controls that is shown or read out: titles, captions, field
+// contents, hints, tool tips, accessible names and descriptions.
+QStringList textsOf(QWidget *window, const BalloonHint &hints)
+{
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    QStringList texts{window->windowTitle()};
+    for (QWidget *w : widgets) {
+        texts << w->toolTip() << w->accessibleName() << w->accessibleDescription() << w->whatsThis()
+              << hints.hint(w);
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts << edit->text() << edit->placeholderText();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            texts << group->title();
+        else if (auto *rich = qobject_cast<QTextEdit *>(w))
+            texts << rich->toPlainText();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The width a caption needs in its control, as the style draws it.
+int neededWidth(const QWidget *control, const QString &caption)
+{
+    const QStyle *style = control->style();
+    const int text = control->fontMetrics().size(Qt::TextShowMnemonic, caption).width();
+    if (qobject_cast<const QRadioButton *>(control))
+        return text + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, control)
+               + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, control);
+    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
+        const int margins = 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, control);
+        // The start button shows its picture above the caption.
+        const bool iconBeside
+            = !button->icon().isNull() && !qobject_cast<const GlyphButton *>(button);
+        return text + margins + (iconBeside ? button->iconSize().width() + 4 : 0);
+    }
+    if (qobject_cast<const QGroupBox *>(control))
+        return text + 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, control);
+    return text;
+}
+
+// Captions wider than their controls, as "name: needed > width".
+QStringList cutOff(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        QString caption;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            caption = button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            caption = group->title();
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            caption = label->text();
+        if (caption.isEmpty())
+            continue;
+        const int needed = neededWidth(w, caption);
+        if (needed > w->width())
+            cut << QStringLiteral("%1: %2 > %3").arg(w->objectName()).arg(needed).arg(w->width());
+    }
+    return cut;
+}
+
+// The access keys of a window's buttons, each with the captions that name it.
+QMultiMap<QKeySequence, QString> accessKeys(QWidget *window)
+{
+    QMultiMap<QKeySequence, QString> keys;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (!key.isEmpty())
+            keys.insert(key, button->text());
+    }
+    return keys;
+}
+
+QStringList repeatedKeys(QWidget *window)
+{
+    const QMultiMap<QKeySequence, QString> keys = accessKeys(window);
+    QStringList repeated;
+    for (const QKeySequence &key : keys.uniqueKeys()) {
+        if (keys.count(key) > 1)
+            repeated << keys.values(key).join(QStringLiteral(" / "));
+    }
+    return repeated;
+}
+
+struct EnglishRig : AlarmRig
+{
+    explicit EnglishRig(const Files &files = {})
+        : AlarmRig(files, ProgramLanguage::weekdayNames())
+    {}
+};
+
+} // namespace
+
+class TestEnglish final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void mainWindowIsEnglish();
+    void dialogIsEnglish();
+    void captionsFitTheirControls();
+    void accessKeysStayOnePerButton();
+    void engineBoxesAreEnglish();
+    void qtBoxesAreEnglish_data();
+    void qtBoxesAreEnglish();
+    void noticeIsEnglish();
+    void helpWindowIsEnglish();
+    void f1OpensTheEnglishHelpFile_data();
+    void f1OpensTheEnglishHelpFile();
+
+private:
+    std::optional<ProgramLanguage> m_language;
+};
+
+void TestEnglish::initTestCase()
+{
+    // The locale of the test's environment, as the program reads it at start-up.
+    QCOMPARE(qgetenv("LANG"), QByteArray("en_US.UTF-8"));
+    m_language.emplace(QLocale::system());
+    QVERIFY(!m_language->isJapanese());
+    QVERIFY(m_language->install());
+}
+
+void TestEnglish::cleanupTestCase()
+{
+    m_language.reset();
+}
+
+void TestEnglish::mainWindowIsEnglish()
+{
+    EnglishRig rig;
+    TXQ &XQ = *rig.XQ;
+    XQ.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&XQ));
+    const QStringList texts = textsOf(&XQ, *XQ.BalloonHint1);
+    QCOMPARE(japanese(texts), QStringList());
+    // 2026-12-15 is a Tuesday.
+    QCOMPARE(XQ.windowTitle(), QStringLiteral("Tue 15"));
+    QCOMPARE(XQ.BtnStart->text(), QStringLiteral("&Start"));
+    QCOMPARE(XQ.UAH->accessibleName(), QStringLiteral("Clock time hours"));
+    QVERIFY(texts.contains(QStringLiteral("Increase Duration seconds")));
+    // The day caption follows the date in English too.
+    rig.clock.set(2027, 1, 1, 0, 0, 1, 0);
+    rig.tick(0);
+    QCOMPARE(XQ.windowTitle(), QStringLiteral("Fri 1"));
+}
+
+void TestEnglish::dialogIsEnglish()
+{
+    EnglishRig rig;
+    rig.XQ->EdAH->setText(QStringLiteral("7"));
+    rig.XQ->EdAM->setText(QStringLiteral("05"));
+    rig.XQ->EdAS->setText(QStringLiteral("0"));
+    rig.XMsgDlg->FormShow();
+    const QStringList texts = textsOf(rig.XMsgDlg.get(), *rig.XQ->BalloonHint1);
+    QCOMPARE(japanese(texts), QStringList());
+    QCOMPARE(rig.XMsgDlg->windowTitle(), QStringLiteral("Alarm at 7 h 05 min 0 s"));
+    // Without a message file the fallback text speaks English, its bold words selected.
+    QVERIFY(
+        rig.XMsgDlg->REd->toPlainText().contains(QStringLiteral("Data.rtf could not be read.")));
+    QCOMPARE(rig.XMsgDlg->REd->textCursor().selectedText(), QStringLiteral("Time's up!"));
+    // File names stay as they are.
+    QCOMPARE(rig.XQ->BalloonHint1->hint(rig.XMsgDlg->REd),
+             QStringLiteral("The message from Data.rtf"));
+}
+
+void TestEnglish::captionsFitTheirControls()
+{
+    EnglishRig rig;
+    const QStringList cut = cutOff(rig.XQ.get()) + cutOff(rig.XMsgDlg.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    // The window keeps the size of its layout.
+    QCOMPARE(rig.XQ->PnlBottom->geometry(), QRect(0, 212, 224, 58));
+}
+
+void TestEnglish::accessKeysStayOnePerButton()
+{
+    EnglishRig rig;
+    QCOMPARE(repeatedKeys(rig.XQ.get()), QStringList());
+    QCOMPARE(repeatedKeys(rig.XMsgDlg.get()), QStringList());
+    // The same keys as in Japanese, so that the keys of the help hold in both languages.
+    const auto key = [](QAbstractButton *button) {
+        return QKeySequence::mnemonic(button->text());
+    };
+    QCOMPARE(key(rig.XQ->RBjikoku), QKeySequence(QStringLiteral("Alt+A")));
+    QCOMPARE(key(rig.XQ->RBjikan), QKeySequence(QStringLiteral("Alt+B")));
+    QCOMPARE(key(rig.XQ->BtnStart), QKeySequence(QStringLiteral("Alt+S")));
+    QCOMPARE(key(rig.XQ->BtnR), QKeySequence(QStringLiteral("Alt+R")));
+    QCOMPARE(key(rig.XQ->BtnQ), QKeySequence(QStringLiteral("Alt+Q")));
+    QCOMPARE(key(rig.XQ->BtnEnd), QKeySequence(QStringLiteral("Alt+C")));
+    // The dialog also takes these letters alone while a button has the focus.
+    QCOMPARE(key(rig.XMsgDlg->BitBtn1), QKeySequence(QStringLiteral("Alt+E")));
+    QCOMPARE(key(rig.XMsgDlg->Button2), QKeySequence(QStringLiteral("Alt+H")));
+}
+
+void TestEnglish::engineBoxesAreEnglish()
+{
+    EnglishRig rig;
+    TXQ &XQ = *rig.XQ;
+    XQ.RBjikan->setChecked(true);
+    XQ.EdBH->setText(QStringLiteral("0"));
+    XQ.EdBM->setText(QStringLiteral("99"));
+    XQ.BtnStartClick();
+    XQ.EdBM->setText(QStringLiteral("5"));
+    XQ.BtnStartClick();
+    XQ.BtnQClick();
+
+    QStringList shown;
+    for (const auto &box : rig.boxes.shown)
+        shown << box.kind + QLatin1Char(' ') + box.text;
+    QCOMPARE(shown,
+             QStringList({QStringLiteral("error The number you entered is not valid."),
+                          QStringLiteral("information The countdown has stopped. OK starts it "
+                                         "again\r\nwith the time that was left.")}));
+}
+
+void TestEnglish::qtBoxesAreEnglish_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("error") << "error"
+                           << "Error";
+    QTest::newRow("information") << "information"
+                                 << "Information";
+    QTest::newRow("error report") << "report"
+                                  << "XQ Timer";
+}
+
+void TestEnglish::qtBoxesAreEnglish()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QtMessageBoxes boxes;
+    QStringList seen;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = nullptr;
+        QTRY_VERIFY((box = QApplication::activeModalWidget()) != nullptr);
+        seen << box->windowTitle();
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            seen << button->text();
+        box->close();
+    });
+    if (kind == u"error")
+        boxes.error(nullptr, QStringLiteral("text"), -1, -1);
+    else if (kind == u"information")
+        boxes.information(nullptr, QStringLiteral("text"), -1, -1);
+    else
+        boxes.errorReport(QStringLiteral("text"));
+    QCOMPARE(seen, QStringList({title, QStringLiteral("OK")}));
+}
+
+void TestEnglish::noticeIsEnglish()
+{
+    PrivateBus bus;
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+    FakeNotificationServer server;
+    QVERIFY(server.start(bus.address()));
+    DBusNotifications notifications(bus.address(), QStringLiteral("xqtm"));
+    notifications.post(QStringLiteral("Alarm at 17 h 5 min 0 s"), QStringLiteral("Tea"));
+    QTRY_COMPARE(server.notices.size(), 1);
+    QCOMPARE(server.notices.first().appName, QStringLiteral("XQ Timer"));
+    QCOMPARE(server.notices.first().actions,
+             QStringList({QStringLiteral("default"), QStringLiteral("Show")}));
+
+    // At the alarm the notice names the alarm time and the fallback message in English.
+    EnglishRig rig;
+    rig.XQ->show();
+    rig.XQ->RBjikan->setChecked(true);
+    rig.XQ->EdBH->setText(QStringLiteral("0"));
+    rig.XQ->EdBM->setText(QStringLiteral("0"));
+    rig.XQ->EdBS->setText(QStringLiteral("1"));
+    rig.XQ->BtnStart->click();
+    // A millisecond more than the duration, as the clock's readings need not meet it exactly.
+    rig.tick(1001);
+    QStringList posted;
+    rig.whenShown([&] {
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        posted = rig.notifications.calls;
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(japanese(posted), QStringList());
+    QVERIFY2(posted.first().startsWith(QStringLiteral("post Alarm at 12 h 0 min 1 s|"))
+                 && posted.first().contains(QStringLiteral("\nTime's up!\n")),
+             qPrintable(posted.first()));
+}
+
+void TestEnglish::helpWindowIsEnglish()
+{
+    QTemporaryDir folder;
+    ChmHelp help(folder.filePath(QStringLiteral("no-reader")));
+    help.showContext(folder.filePath(QStringLiteral("XQTM_en.chm")), 0);
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"helpWindow")
+            window = w;
+    }
+    QVERIFY(window);
+    auto *browser = window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
+    QVERIFY(browser);
+    QTRY_VERIFY(!browser->toPlainText().contains(QStringLiteral("Loading")));
+    QVERIFY2(browser->toPlainText().contains(QStringLiteral("could not be opened")),
+             qPrintable(browser->toPlainText()));
+    QStringList texts{window->windowTitle(), browser->toPlainText()};
+    for (QAction *action : window->findChild<QToolBar *>()->actions())
+        texts << action->text();
+    texts << window->findChild<QDockWidget *>()->windowTitle();
+    QCOMPARE(japanese(texts), QStringList());
+    QCOMPARE(texts.mid(2), QStringList({"Contents", "Back", "Forward", "Contents"}));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Help"));
+    window->close();
+}
+
+void TestEnglish::f1OpensTheEnglishHelpFile_data()
+{
+    QTest::addColumn<bool>("englishFileThere");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("English help there") << true << "XQTM_en.chm";
+    QTest::newRow("only the Japanese help") << false << "XQTM.chm";
+}
+
+void TestEnglish::f1OpensTheEnglishHelpFile()
+{
+    QFETCH(bool, englishFileThere);
+    QFETCH(QString, opened);
+    Files files{{QStringLiteral("XQTM.chm"), QByteArray("ja")}};
+    if (englishFileThere)
+        files.append({QStringLiteral("XQTM_en.chm"), QByteArray("en")});
+    EnglishRig rig(files);
+    const QString file = rig.folder.filePath(opened);
+
+    QTest::keyClick(rig.XQ.get(), Qt::Key_F1);
+    rig.whenShown([&] {
+        QTest::keyClick(rig.XMsgDlg->BtnOK, Qt::Key_F1);
+        rig.XMsgDlg->Button2->click();
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.XMsgDlg->ShowModal();
+    const std::vector<std::pair<QString, int>> expected{{file, 0}, {file, 200}, {file, 0}};
+    QCOMPARE(rig.help.requests, expected);
+}
+
+QTEST_MAIN(TestEnglish)
+#include "test_english.moc"

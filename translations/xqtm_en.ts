@@ -1,0 +1,349 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>ChmBrowser</name>
+    <message>
+        <source>&lt;p&gt;ページ %1 はこのヘルプファイルにありません。&lt;/p&gt;</source>
+        <extracomment>A link to a page the help file does not hold; %1 is the page&apos;s path.</extracomment>
+        <translation>&lt;p&gt;The page %1 is not in this help file.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ChmHelp</name>
+    <message>
+        <source>ファイルが見つかりません。</source>
+        <translation>The file is missing.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み取れません。</source>
+        <translation>The file cannot be read.</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルを読むプログラム xqtm-chmread を起動できません。</source>
+        <translation>The program xqtm-chmread that reads the help file cannot be started.</translation>
+    </message>
+    <message>
+        <source>ファイルが壊れているか、ヘルプファイルの形式ではありません。</source>
+        <translation>The file is damaged or is not a help file.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;ヘルプファイル %1 を開けませんでした。&lt;/p&gt;&lt;p&gt;%2&lt;/p&gt;</source>
+        <extracomment>%1 is the help file&apos;s name, %2 the reason.</extracomment>
+        <translation>&lt;p&gt;The help file %1 could not be opened.&lt;/p&gt;&lt;p&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>表示するページがファイルの中にありません。</source>
+        <translation>The page to show is not in the file.</translation>
+    </message>
+</context>
+<context>
+    <name>ChmHelpWindow</name>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>目次</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>戻る</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>進む</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;読み込み中…&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Loading…&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ClockValues</name>
+    <message>
+        <source>時刻に変換できない値が渡されました</source>
+        <translation>A value was given that is not a time of day</translation>
+    </message>
+    <message>
+        <source>%1 日 (%2)</source>
+        <extracomment>The main window&apos;s caption: %1 is the day of the month, %2 the weekday&apos;s abbreviation.</extracomment>
+        <translation>%2 %1</translation>
+    </message>
+</context>
+<context>
+    <name>Countdown</name>
+    <message>
+        <source>入力した数字が間違っています。</source>
+        <translation>The number you entered is not valid.</translation>
+    </message>
+    <message>
+        <source>カウントダウンを停止しました。ＯＫとすると、<byte value="xd"/>
+停止時の残り時間でカウントダウンを始めます。</source>
+        <translation>The countdown has stopped. OK starts it again<byte value="xd"/>
+with the time that was left.</translation>
+    </message>
+</context>
+<context>
+    <name>DBusNotifications</name>
+    <message>
+        <source>表示</source>
+        <comment>notice action</comment>
+        <extracomment>The notice&apos;s one action, which brings the alarm dialog forward.</extracomment>
+        <translation>Show</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>Cannot write to %1</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>ＸＱタイマー</source>
+        <translation>XQ Timer</translation>
+    </message>
+</context>
+<context>
+    <name>MessageFile</name>
+    <message>
+        <source> Data.rtf が読めませんでした。</source>
+        <translation> Data.rtf could not be read.</translation>
+    </message>
+    <message>
+        <source>時間ですよ！</source>
+        <extracomment>The fallback message&apos;s bold first line, shown at the alarm.</extracomment>
+        <translation>Time&apos;s up!</translation>
+    </message>
+</context>
+<context>
+    <name>QtMessageBoxes</name>
+    <message>
+        <source>エラー</source>
+        <extracomment>The caption of the box that reports a wrong input.</extracomment>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>情報</source>
+        <extracomment>The caption of the box that tells the countdown has stopped.</extracomment>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>SdlMediaPlayer</name>
+    <message>
+        <source>No sound file is set.</source>
+        <translation>No sound file is set.</translation>
+    </message>
+    <message>
+        <source>%1 is neither a .wav nor a .mid file.</source>
+        <translation>%1 is neither a .wav nor a .mid file.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 is not a regular file.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 does not hold the sound its extension names.</source>
+        <translation>%1 does not hold the sound its extension names.</translation>
+    </message>
+    <message>
+        <source>Another player holds the sound device.</source>
+        <translation>Another player holds the sound device.</translation>
+    </message>
+    <message>
+        <source>No sound device: %1</source>
+        <translation>No sound device: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be played: %2</source>
+        <translation>%1 cannot be played: %2</translation>
+    </message>
+    <message>
+        <source>The player is not open.</source>
+        <translation>The player is not open.</translation>
+    </message>
+</context>
+<context>
+    <name>TXMsgDlg</name>
+    <message>
+        <source>ＯＫ</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマー終了(&amp;E)</source>
+        <extracomment>Closes the dialog and ends the program; its letter also works alone while a button has the focus.</extracomment>
+        <translation>Clos&amp;e XQ Timer</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <extracomment>Its letter also works alone while a button has the focus.</extracomment>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>本体も閉じる</source>
+        <extracomment>The end button&apos;s hint: the main window closes with the dialog.</extracomment>
+        <translation>Close the main window too</translation>
+    </message>
+    <message>
+        <source>Data.rtf のデータ</source>
+        <extracomment>Data.rtf is the name of the message file and stays as it is.</extracomment>
+        <translation>The message from Data.rtf</translation>
+    </message>
+    <message>
+        <source>お知らせ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>%1 時 %2 分 %3 秒のお知らせ</source>
+        <extracomment>The caption names the alarm time: %1 hours, %2 minutes, %3 seconds, as typed.</extracomment>
+        <translation>Alarm at %1 h %2 min %3 s</translation>
+    </message>
+</context>
+<context>
+    <name>TXQ</name>
+    <message>
+        <source>&#x3000;&#x3000;時</source>
+        <comment>clock unit</comment>
+        <extracomment>The unit under the clock&apos;s hours; the label is one character wide and shows its last line.</extracomment>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>&#x3000;&#x3000;分</source>
+        <comment>clock unit</comment>
+        <extracomment>The unit under the clock&apos;s minutes.</extracomment>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>&#x3000;&#x3000;秒</source>
+        <comment>clock unit</comment>
+        <extracomment>The unit under the clock&apos;s seconds.</extracomment>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source> タイマーをセットする </source>
+        <translation> Set the timer </translation>
+    </message>
+    <message>
+        <source> □時□分□秒&quot;に&quot;(&amp;A)</source>
+        <extracomment>The mode that sets the alarm at a clock time; the squares picture the fields below.</extracomment>
+        <translation> &amp;At □:□:□</translation>
+    </message>
+    <message>
+        <source> □時間□分□秒&quot;後&quot;(&amp;B) </source>
+        <extracomment>The mode that sets the alarm after a duration; the squares picture the fields below.</extracomment>
+        <translation> After □h □m □s (&amp;B) </translation>
+    </message>
+    <message>
+        <source>スタート(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>XQタイマー終了(&amp;C)</source>
+        <translation>&amp;Close XQ Timer</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <extracomment>Back to setting the time: the countdown ends and the fields can be changed again.</extracomment>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message>
+        <source>停止(&amp;Q)</source>
+        <extracomment>Stops a running duration; the box that follows offers to go on with the time left.</extracomment>
+        <translation>Stop(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>時と分だけ</source>
+        <translation>Hours and minutes only</translation>
+    </message>
+    <message>
+        <source>標準の大きさ</source>
+        <translation>Standard size</translation>
+    </message>
+    <message>
+        <source>タイマーのスタート</source>
+        <translation>Start the timer</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>時刻・時間のセットから</source>
+        <translation>Back to setting the time</translation>
+    </message>
+    <message>
+        <source>カウントダウンの停止</source>
+        <translation>Stop the countdown</translation>
+    </message>
+    <message>
+        <source>時刻 時</source>
+        <comment>field name</comment>
+        <translation>Clock time hours</translation>
+    </message>
+    <message>
+        <source>時刻 分</source>
+        <comment>field name</comment>
+        <translation>Clock time minutes</translation>
+    </message>
+    <message>
+        <source>時刻 秒</source>
+        <comment>field name</comment>
+        <translation>Clock time seconds</translation>
+    </message>
+    <message>
+        <source>時間 時</source>
+        <comment>field name</comment>
+        <translation>Duration hours</translation>
+    </message>
+    <message>
+        <source>時間 分</source>
+        <comment>field name</comment>
+        <translation>Duration minutes</translation>
+    </message>
+    <message>
+        <source>時間 秒</source>
+        <comment>field name</comment>
+        <translation>Duration seconds</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <comment>mode name</comment>
+        <translation>Clock time</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <comment>mode name</comment>
+        <translation>Duration</translation>
+    </message>
+</context>
+<context>
+    <name>UpDown</name>
+    <message>
+        <source>%1 を増やす</source>
+        <extracomment>The spinner&apos;s upper arrow; %1 is the field&apos;s name.</extracomment>
+        <translation>Increase %1</translation>
+    </message>
+    <message>
+        <source>%1 を減らす</source>
+        <extracomment>The spinner&apos;s lower arrow; %1 is the field&apos;s name.</extracomment>
+        <translation>Decrease %1</translation>
+    </message>
+</context>
+</TS>
