@@ -194,7 +194,7 @@ void TestDBusNotifications::theEndDoesNotWaitForSilence()
         m_server->answerLater = !answers;
     }
     auto notifications = std::make_unique<DBusNotifications>(bus ? m_bus->address() : QString(),
-                                                              QStringLiteral("xqtm"));
+                                                             QStringLiteral("xqtm"));
     if (post) {
         notifications->post(QStringLiteral("17 時 5 分 0 秒のお知らせ"), QStringLiteral("b"));
         if (server)
