@@ -25,12 +25,17 @@ start_xsession
 pid=$!
 win=$(wait_window " 日 [(]")
 xdotool windowactivate --sync "$win"
-sleep 1
+wait_focus "$win"
+width_of() { xdotool getwindowgeometry "$win" 2>/dev/null | sed -n 's/^ *Geometry: \([0-9]*\)x.*/\1/p'; }
+full=$(width_of)
 xdotool key F2
-sleep 0.7
+compact() { [ "$(width_of)" != "$full" ]; }
+wait_for "the compact size" compact
+sleep 0.5 # the repaint, for the picture
 import -frame -window "$win" "$here/ja/pages/compact.png"
 xdotool key F3
-sleep 0.5
+full_again() { [ "$(width_of)" = "$full" ]; }
+wait_for "the full size" full_again
 start_jikan "$win" 0 0 6
 sleep 2.2
 xdotool mousemove 600 900
@@ -38,5 +43,7 @@ import -frame -window "$win" "$here/ja/pages/main.png"
 dialog=$(wait_window "秒のお知らせ")
 sleep 1.2
 import -frame -window "$dialog" "$here/ja/pages/dialog.png"
+xdotool windowactivate --sync "$dialog"
+wait_focus "$dialog"
 xdotool key alt+e
-wait "$pid"
+wait_exit "$pid"

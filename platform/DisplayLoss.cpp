@@ -27,8 +27,8 @@ DisplayLoss::DisplayLoss(std::function<void()> step)
 {
     if (!m_connection)
         return;
-    // Exit handlers run in the reverse order of their registration; registered once, this one
-    // runs after those registered later, which do not touch what the step uses.
+    // Exit handlers and the destructors of statics made after this registration run before this
+    // handler; the step uses none of them.
     static const bool registered = std::atexit(&DisplayLoss::atExit) == 0;
     if (registered)
         s_armed.store(this);
