@@ -41,13 +41,17 @@ start_xsession() {
     export DISPLAY=":$(cat "$numberfile")"
     rm -f "$numberfile"
     [ "${2:-}" = "--no-wm" ] && return 0
-    openbox >/dev/null 2>&1 &
+    # Openbox announces what it supports before it has loaded its theme and manages windows; the
+    # command it runs once started says that it is ready.
+    WM_READY=$(mktemp -u)
+    openbox --startup "touch $WM_READY" >/dev/null 2>&1 &
     WM_PID=$!
     _wm_ready() {
         kill -0 "$WM_PID" 2>/dev/null || { echo "the window manager (openbox) ended" >&2; return 99; }
-        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW
+        [ -e "$WM_READY" ] && xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW
     }
-    wait_for "the window manager (openbox) to announce _NET_ACTIVE_WINDOW on $DISPLAY" _wm_ready
+    wait_for "the window manager (openbox) to start and announce _NET_ACTIVE_WINDOW on $DISPLAY" _wm_ready
+    rm -f "$WM_READY"
 }
 
 stop_xsession() {
