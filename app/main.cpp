@@ -2,6 +2,7 @@
 #include "platform/CanberraBeep.h"
 #include "platform/DBusNotifications.h"
 #include "platform/DesktopFileOpener.h"
+#include "platform/DisplayLoss.h"
 #include "platform/FontSubstitutes.h"
 #include "platform/ProgramIcon.h"
 #include "platform/ProgramLanguage.h"
@@ -9,6 +10,7 @@
 #include "platform/QtScreens.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
+#include "platform/XDisplay.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "settings/ProgramFolder.h"
 #include "ui/alarm/AlarmSequence.h"
@@ -18,6 +20,8 @@
 
 #include <QIcon>
 #include <QLocale>
+
+#include <cstdio>
 
 namespace {
 
@@ -38,6 +42,39 @@ bool switchOnForStartUp(const char *name)
     return true;
 }
 
+// Whether Qt will use its X11 platform, which needs a display to start at all.
+bool usesX11()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb");
+}
+
+// Without a display Qt's X11 platform aborts with a core dump and advice that does not fit: say
+// in one line what is missing instead.
+int reportNoDisplay(int &argc, char **argv)
+{
+    const QCoreApplication core(argc, argv);
+    ProgramLanguage language(QLocale::system());
+    language.install();
+    const QString text = QCoreApplication::translate(
+        "main",
+        "ＸＱタイマーには X ディスプレイが必要です（Wayland のセッションでは XWayland）。"
+        "DISPLAY が設定されていないか、その X サーバーに接続できません。");
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return 1;
+}
+
+// The end after the display went away: the settings as the end button saves them, from what the
+// window last knew. A refused write can only be told on the terminal.
+void saveAfterDisplayLoss(TXQ &XQ)
+{
+    try {
+        XQ.SaveLastKnown();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,6 +84,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (usesX11() && !XDisplayAnswers())
+        return reportNoDisplay(argc, argv);
 
     // An idle clock should wake once a second. Qt's plain UNIX event loop does less per wake-up
     // than the glib one, and X images without shared memory send no completion event back, which
@@ -98,7 +137,10 @@ int main(int argc, char **argv)
     XQ.setAlarmHandler(alarm);
     // The end of the session ends the program as its end button does; quitting closes an open
     // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::BtnEndClick);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::endWhenFramed);
+
+    // Losing the display ends the program as its end button does, settings saved.
+    const DisplayLoss displayLoss([&XQ] { saveAfterDisplayLoss(XQ); });
 
     XQ.show();
     XQApplication::exec();

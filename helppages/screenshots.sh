@@ -67,14 +67,19 @@ start_xsession
 pid=$!
 win=$(wait_titled_window)
 xdotool windowactivate --sync "$win"
-sleep 1
+wait_focus "$win"
+width_of() { xdotool getwindowgeometry "$win" 2>/dev/null | sed -n 's/^ *Geometry: \([0-9]*\)x.*/\1/p'; }
+full=$(width_of)
 xdotool key F2
-sleep 0.7
+compact() { [ "$(width_of)" != "$full" ]; }
+wait_for "the compact size" compact
+sleep 0.5 # the repaint, for the picture
 import -frame -window "$win" "$pages/compact.png"
 xdotool key F3
-sleep 0.5
+full_again() { [ "$(width_of)" = "$full" ]; }
+wait_for "the full size" full_again
 xdotool windowactivate --sync "$win"
-sleep 0.3
+wait_focus "$win"
 xdotool key Return
 sleep 2.2
 xdotool mousemove 600 900
@@ -84,4 +89,4 @@ sleep 1.2
 import -frame -window "$dialog" "$pages/dialog.png"
 # Ends as the end buttons do, whatever their captions and keys in this language.
 kill -TERM "$pid"
-wait "$pid"
+wait_exit "$pid"

@@ -2,12 +2,16 @@
 
 #include "platform/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,8 +21,9 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 
 // Calls wait this long for the server; a reply that comes later finds its post forgotten.
 constexpr int ReplyTimeoutMs = 5000;
-// How long the program's end waits for the bus to take its last messages.
-constexpr int EndTimeoutMs = 1000;
+// The whole wait of the program's end for the server and the bus. A server that answers at all
+// answers in a few milliseconds; one that does not, or a stalled bus, costs no more than this.
+constexpr qint64 EndDeadlineMs = 250;
 
 // Servers read a body as simple markup when they can, so the text's own markup characters are
 // escaped.
@@ -45,6 +50,16 @@ QDBusMessage closeCall(uint id)
     return call;
 }
 
+// Answered by the D-Bus library of whoever owns the name, or by the bus itself, in the order of
+// the messages sent before it.
+QDBusMessage pingCall(const QString &service, const QString &path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    call.setAutoStartService(false);
+    return call;
+}
+
 } // namespace
 
 DBusNotifications::DBusNotifications(const QString &busAddress, const QString &iconName)
@@ -63,16 +78,23 @@ DBusNotifications::DBusNotifications(const QString &busAddress, const QString &i
 DBusNotifications::~DBusNotifications()
 {
     if (m_bus && m_sent) {
+        // Withdraws what can be withdrawn within one short deadline and goes: a ping to the
+        // server comes back after its answers to the posts before it, and a ping to the bus after
+        // the withdrawal has left. A post still unanswered then is left to the server.
+        QDeadlineTimer deadline(EndDeadlineMs);
+        const auto ping = [this, &deadline](const QString &service, const QString &path) {
+            if (!deadline.hasExpired())
+                m_bus->call(pingCall(service, path),
+                            QDBus::Block,
+                            static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        };
+        if (!findChildren<QDBusPendingCallWatcher *>().isEmpty())
+            ping(Service, Path);
+        // The answers that came are waiting as events for the watchers: deliver just those.
         for (QDBusPendingCallWatcher *watcher : findChildren<QDBusPendingCallWatcher *>())
-            watcher->waitForFinished();
+            QCoreApplication::sendPostedEvents(watcher, QEvent::MetaCall);
         withdraw();
-        // Messages leave in order: once the bus answers a ping, the withdrawal has reached it.
-        const QDBusMessage ping
-            = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                             QStringLiteral("/org/freedesktop/DBus"),
-                                             QStringLiteral("org.freedesktop.DBus.Peer"),
-                                             QStringLiteral("Ping"));
-        m_bus->call(ping, QDBus::Block, EndTimeoutMs);
+        ping(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"));
     }
     m_bus.reset();
     // A connection still being made is left to the end of the process.

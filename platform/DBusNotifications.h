@@ -19,8 +19,8 @@ class DBusNotifications final : public Notifications
 public:
     // busAddress is a D-Bus address (empty: no bus); iconName names the icon in the icon theme.
     DBusNotifications(const QString &busAddress, const QString &iconName);
-    // Withdraws a notice that is still shown, waiting briefly for the server: the program is
-    // ending, and its notice must not outlive it.
+    // Withdraws a notice that is still shown: the program is ending, and its notice must not
+    // outlive it. Waits for the server and the bus a quarter of a second at most.
     ~DBusNotifications() override;
 
     // The address of the user's session bus, or empty when there is none to reach without

@@ -39,16 +39,24 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < Caught.size(); ++i)
-        ::sigaction(Caught[i], &action, &m_previous[i]);
+    for (std::size_t i = 0; i < Caught.size(); ++i) {
+        // A signal ignored by whoever started the program (SIGHUP under nohup, SIGINT for a
+        // background job of a shell without job control) stays ignored.
+        ::sigaction(Caught[i], nullptr, &m_previous[i]);
+        m_installed[i] = m_previous[i].sa_handler != SIG_IGN;
+        if (m_installed[i])
+            ::sigaction(Caught[i], &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (m_write < 0)
         return;
-    for (std::size_t i = 0; i < Caught.size(); ++i)
-        ::sigaction(Caught[i], &m_previous[i], nullptr);
+    for (std::size_t i = 0; i < Caught.size(); ++i) {
+        if (m_installed[i])
+            ::sigaction(Caught[i], &m_previous[i], nullptr);
+    }
     s_writeEnd.store(-1);
     delete m_notifier;
     ::close(m_read);

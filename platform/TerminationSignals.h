@@ -9,9 +9,10 @@
 class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP into the Qt signal received() on the thread that made this
-// object. The handler only writes the signal's number into a pipe, which a socket notifier reads,
-// because nothing but async-signal-safe calls may run inside a handler. One object at a time; the
-// previous handlers come back when it is destroyed, and until then further signals are caught too.
+// object, unless the signal was ignored when this object was made. The handler only writes the
+// signal's number into a pipe, which a socket notifier reads, because nothing but async-signal-safe
+// calls may run inside a handler. One object at a time; the previous handlers come back when it is
+// destroyed, and until then further signals are caught too.
 class TerminationSignals final : public QObject
 {
     Q_OBJECT
@@ -35,4 +36,5 @@ private:
     int m_write = -1;
     QSocketNotifier *m_notifier = nullptr;
     std::array<struct sigaction, Caught.size()> m_previous{};
+    std::array<bool, Caught.size()> m_installed{};
 };

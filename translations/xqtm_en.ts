@@ -140,10 +140,6 @@ with the time that was left.</translation>
         <translation>No sound file is set.</translation>
     </message>
     <message>
-        <source>%1 is neither a .wav nor a .mid file.</source>
-        <translation>%1 is neither a .wav nor a .mid file.</translation>
-    </message>
-    <message>
         <source>%1 does not exist.</source>
         <translation>%1 does not exist.</translation>
     </message>
@@ -174,6 +170,10 @@ with the time that was left.</translation>
     <message>
         <source>The player is not open.</source>
         <translation>The player is not open.</translation>
+    </message>
+    <message>
+        <source>%1 is not a .wav, .mid, .ogg, .flac or .mp3 file.</source>
+        <translation>%1 is not a .wav, .mid, .ogg, .flac or .mp3 file.</translation>
     </message>
 </context>
 <context>
@@ -344,6 +344,13 @@ with the time that was left.</translation>
         <source>%1 を減らす</source>
         <extracomment>The spinner&apos;s lower arrow; %1 is the field&apos;s name.</extracomment>
         <translation>Decrease %1</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>ＸＱタイマーには X ディスプレイが必要です（Wayland のセッションでは XWayland）。DISPLAY が設定されていないか、その X サーバーに接続できません。</source>
+        <translation>XQ Timer needs an X display (XWayland in a Wayland session). DISPLAY is not set, or its X server cannot be reached.</translation>
     </message>
 </context>
 </TS>

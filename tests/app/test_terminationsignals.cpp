@@ -1,6 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end the program as its end button does: an open box or the alarm
 // dialog closes first, the main window closes, the event loop ends with 0, and the settings are
-// saved once, on the way out; a further signal during the save leaves the process running.
+// saved once, on the way out; a further signal during the save leaves the process running. A
+// signal that was ignored when the program started stays ignored.
 #include "platform/QtMessageBoxes.h"
 #include "platform/TerminationSignals.h"
 #include "tests/ui/alarm/AlarmRig.h"
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +69,8 @@ private slots:
     void endsWhileABoxIsOpen_data();
     void endsWhileABoxIsOpen();
     void endsWhileTheAlarmDialogIsOpen();
+    void anIgnoredSignalStaysIgnored_data();
+    void anIgnoredSignalStaysIgnored();
 };
 
 void TestTerminationSignals::endsWhileABoxIsOpen_data()
@@ -129,6 +133,38 @@ void TestTerminationSignals::endsWhileTheAlarmDialogIsOpen()
     QVERIFY2(
         p.settings().contains(QByteArray("M_W=") + QByteArray::number(p.XQ->dialogGeometry.MWidth)),
         p.settings().constData());
+}
+
+void TestTerminationSignals::anIgnoredSignalStaysIgnored_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGHUP under nohup") << SIGHUP;
+    QTest::newRow("SIGINT of a background job") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestTerminationSignals::anIgnoredSignalStaysIgnored()
+{
+    QFETCH(int, signalNumber);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before = {};
+    QCOMPARE(::sigaction(signalNumber, &ignore, &before), 0);
+    const int other = signalNumber == SIGTERM ? SIGHUP : SIGTERM;
+    {
+        TerminationSignals termination;
+        QSignalSpy spy(&termination, &TerminationSignals::received);
+        std::raise(signalNumber);
+        std::raise(other);
+        // The pipe keeps the order: a caught ignored signal would come first.
+        QTRY_VERIFY(!spy.isEmpty());
+        QCOMPARE(spy.first().first().toInt(), other);
+        QCOMPARE(spy.size(), 1);
+    }
+    struct sigaction after = {};
+    ::sigaction(signalNumber, &before, &after);
+    QVERIFY(after.sa_handler == SIG_IGN);
 }
 
 QTEST_MAIN(TestTerminationSignals)

@@ -51,10 +51,14 @@ echo "$caption" | grep -q -E '"[0-9]+ 時 [0-9]+ 分 [0-9]+ 秒のお知らせ"'
 sleep 1.5
 import -window root "$artifacts/alarm.png"
 
+xdotool windowactivate --sync "$dialog"
+wait_focus "$dialog"
 xdotool key alt+e
-wait "$pid"
+wait_exit "$pid"
 
-[ -f "$root/calls/opened" ] || { echo "the double-click file was not opened"; exit 1; }
+# The desktop opens the file in a process of its own, which may still be on its way.
+recorded() { [ -s "$root/calls/opened" ]; }
+wait_for "the double-click file to be opened" recorded || exit 1
 [ "$(cat "$root/calls/opened")" = "$folder/ダブルクリック/$opened" ] || {
     echo "opened the wrong path:"; cat "$root/calls/opened"; exit 1; }
 [ ! -e "$root/work/canary" ] && [ ! -e "$folder/canary" ] || { echo "a name ran as a command"; exit 1; }

@@ -22,7 +22,9 @@ answer_report() {
     box=$(wait_window "^_NET_WM_NAME.* = \"ＸＱタイマー\"$") || { echo "no $name box"; return 1; }
     sleep 0.3
     import -window "$box" "$artifacts/report-$name.png"
-    xdotool windowactivate --sync "$box" key Return
+    xdotool windowactivate --sync "$box"
+    wait_focus "$box"
+    xdotool key Return
     echo "report answered: $name"
 }
 
@@ -31,8 +33,10 @@ printf '[Set]\r\nJikoku=1\r\nAHS=25\r\n' >"$ini"
 pid=$!
 answer_report conversion
 win=$(wait_window " 日 [(]") || { echo "no main window after the report"; exit 1; }
-xdotool windowactivate --sync "$win" key Escape
-wait "$pid"
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key Escape
+wait_exit "$pid"
 [ "$(tr -d '\r' <"$ini" | sed -n 's/^AHS=//p')" = 25 ] || { echo "the stored value changed"; exit 1; }
 
 if ! chattr +i "$ini" 2>/dev/null; then
@@ -44,7 +48,9 @@ before=$(md5sum <"$ini")
 pid=$!
 answer_report conversion
 win=$(wait_window " 日 [(]")
-xdotool windowactivate --sync "$win" key Escape
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key Escape
 answer_report write
 status=0
 wait "$pid" || status=$?

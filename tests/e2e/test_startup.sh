@@ -22,9 +22,10 @@ run_untouched() {
     local pid=$!
     local win
     win=$(wait_window " 日 [(]")
-    sleep 0.5
-    xdotool windowactivate --sync "$win" key Escape
-    wait "$pid"
+    xdotool windowactivate --sync "$win"
+    wait_focus "$win"
+    xdotool key Escape
+    wait_exit "$pid"
 }
 
 # First run: type 0:01:05 into the Jikan fields, start, take a picture, end.
@@ -36,22 +37,21 @@ icon_sizes() {
     xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | tr -d ',' | awk '{
         for (i = 3; i < NF; i += 2 + $i * $(i + 1)) printf "%sx%s ", $i, $(i + 1) }'
 }
-for _ in $(seq 1 40); do
-    sizes=$(icon_sizes "$win")
-    [ "$sizes" = "16x16 24x24 32x32 48x48 256x256 " ] && break
-    sleep 0.05
-done
-[ "$sizes" = "16x16 24x24 32x32 48x48 256x256 " ] || { echo "program icon sizes: $sizes"; exit 1; }
+all_icons() { [ "$(icon_sizes "$win")" = "16x16 24x24 32x32 48x48 256x256 " ]; }
+wait_for "the program's icon in every size" all_icons || { echo "program icon sizes: $(icon_sizes "$win")"; exit 1; }
 start_jikan "$win" 0 1 5
 sleep 1.5
 import -window root "$artifacts/startup.png"
 # Compact size (F2): it must come back compact, run after run.
 xdotool key F2
-sleep 0.3
-# An open help window does not keep the program running.
+# An open help window does not keep the program running. It takes the focus when it comes, so the
+# main window is activated again only after that.
 xdotool key F1
-sleep 1
-xdotool windowactivate --sync "$win" key Escape
+two_windows() { [ "$(xdotool search --onlyvisible --class XQTM 2>/dev/null | wc -l)" -ge 2 ]; }
+wait_for "the help window" two_windows
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key Escape
 wait_exit "$pid"
 
 ini="$folder/XQTM.ini"

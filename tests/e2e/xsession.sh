@@ -1,27 +1,57 @@
 # Sourced by the end-to-end tests: a private X server with a window manager.
 # Sets DISPLAY; call stop_xsession on exit.
+#
+# Every wait here is for a condition, with one generous deadline (XQ_WAIT seconds, 60 unless set):
+# on a new machine the first start of each X program builds the font caches, and on a busy one
+# everything is slow. A wait that gives up names what it waited for.
+
+XQ_WAIT=${XQ_WAIT:-60}
+
+# wait_for WHAT COMMAND [ARGS...]: runs the command until it succeeds; after XQ_WAIT seconds, or
+# at once when the command returns 99 (what it waits for can no longer come), says what it waited
+# for and fails.
+wait_for() {
+    local what=$1 deadline=$((SECONDS + XQ_WAIT)) status
+    shift
+    while :; do
+        status=0
+        "$@" || status=$?
+        [ "$status" = 0 ] && return 0
+        if [ "$status" = 99 ] || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "gave up after $((SECONDS - deadline + XQ_WAIT)) s waiting for $what" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
 
 # start_xsession [DEPTH [--no-wm]]: the screen's colour depth (24 unless given), and whether to
-# leave out the window manager.
+# leave out the window manager. The X server picks a free display number itself and reports it
+# once it takes connections, so that several sessions may start at once.
 start_xsession() {
-    local n depth=${1:-24}
-    for n in $(seq 90 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    export DISPLAY=":$n"
-    Xvfb "$DISPLAY" -screen 0 "1280x1024x$depth" -nolisten tcp >/dev/null 2>&1 &
+    local depth=${1:-24} numberfile
+    numberfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "1280x1024x$depth" -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.05
-    done
+    _xserver_ready() {
+        kill -0 "$XVFB_PID" 2>/dev/null || { echo "the X server (Xvfb) ended" >&2; return 99; }
+        grep -q '^[0-9][0-9]*$' "$numberfile"
+    }
+    wait_for "the X server (Xvfb) to take connections" _xserver_ready || { rm -f "$numberfile"; return 1; }
+    export DISPLAY=":$(cat "$numberfile")"
+    rm -f "$numberfile"
     [ "${2:-}" = "--no-wm" ] && return 0
-    openbox >/dev/null 2>&1 &
+    # Openbox announces what it supports before it has loaded its theme and manages windows; the
+    # command it runs once started says that it is ready.
+    WM_READY=$(mktemp -u)
+    openbox --startup "touch $WM_READY" >/dev/null 2>&1 &
     WM_PID=$!
-    for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
-        sleep 0.05
-    done
+    _wm_ready() {
+        kill -0 "$WM_PID" 2>/dev/null || { echo "the window manager (openbox) ended" >&2; return 99; }
+        [ -e "$WM_READY" ] && xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW
+    }
+    wait_for "the window manager (openbox) to start and announce _NET_ACTIVE_WINDOW on $DISPLAY" _wm_ready
+    rm -f "$WM_READY"
 }
 
 stop_xsession() {
@@ -33,8 +63,9 @@ stop_xsession() {
 
 # Waits until a window whose title matches the regular expression is mapped; prints its id.
 wait_window() {
-    local name=$1 id
-    for _ in $(seq 1 200); do
+    local name=$1
+    _find_window() {
+        local id
         # xdotool matches only the Latin-1 title; read the UTF-8 one with xprop.
         for id in $(xdotool search --onlyvisible --class XQTM 2>/dev/null); do
             if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q -E "$name"; then
@@ -42,9 +73,9 @@ wait_window() {
                 return 0
             fi
         done
-        sleep 0.05
-    done
-    return 1
+        return 1
+    }
+    wait_for "a window titled /$name/" _find_window
 }
 
 # The value of one key of the settings file.
@@ -52,25 +83,29 @@ ini_value() {
     tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1
 }
 
-# Waits up to ten seconds for a process to end; fails when it is still running.
+# Waits for a process to end and gives its exit code; fails when it keeps running.
 wait_exit() {
     local pid=$1
-    for _ in $(seq 1 200); do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
-        sleep 0.05
-    done
-    echo "the program did not end"
-    return 1
+    _ended() { ! kill -0 "$pid" 2>/dev/null; }
+    wait_for "the program (pid $pid) to end" _ended || return 1
+    wait "$pid"
+}
+
+# Waits until the window has the input focus, so that keys sent next reach it.
+wait_focus() {
+    local win=$1
+    _focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
+    wait_for "window $win to have the input focus" _focused
 }
 
 # In the main window: selects the Jikan mode, types the hours, minutes and seconds, and starts.
-# Entering a field selects nothing, so each field's text is selected before it is replaced.
+# Entering a field selects nothing, so each field's text is selected before it is replaced. The X
+# server queues the keys in order for the focused window, so none needs a pause.
 start_jikan() {
     local win=$1
     xdotool windowactivate --sync "$win"
-    sleep 0.5
+    wait_focus "$win"
     xdotool key alt+b
-    sleep 0.3
     xdotool key Tab ctrl+a type "$2"
     xdotool key Tab ctrl+a type "$3"
     xdotool key Tab ctrl+a type "$4"

@@ -19,6 +19,9 @@ FramedWindow::FramedWindow(QWidget &window)
 
 QMargins FramedWindow::frame() const
 {
+    // The frame geometry may ask the X server for the frame's extents.
+    if (m_lastKnownOnly)
+        return m_known;
     const QRect inner = m_window.geometry();
     const QRect outer = m_window.frameGeometry();
     const QMargins now(inner.left() - outer.left(),
@@ -56,6 +59,8 @@ std::int32_t FramedWindow::maxHeight() const
 
 PlaceRect FramedWindow::normalRect() const
 {
+    if (m_settled)
+        return *m_settled;
     const QMargins f = frame();
     const QRect normal
         = m_window.normalGeometry().isValid() ? m_window.normalGeometry() : m_window.geometry();

@@ -4,6 +4,8 @@
 
 #include <QMargins>
 
+#include <optional>
+
 class QWidget;
 
 // A top-level window in outer measure (frame and title bar included). The frame is known only
@@ -15,6 +17,12 @@ public:
 
     // The frame margins the window has now, or the last known ones while it has none.
     QMargins frame() const;
+    // For a window that ends before a new size takes effect: the outer rectangle it was to get,
+    // which normalRect() gives from now on.
+    void settleNormalRect(const PlaceRect &rect) { m_settled = rect; }
+    // From now on asks the window system nothing and answers from the last known frame: for a
+    // display that has gone.
+    void keepLastKnown() { m_lastKnownOnly = true; }
     std::int32_t minWidth() const;
     std::int32_t maxWidth() const;
     std::int32_t minHeight() const;
@@ -34,4 +42,6 @@ public:
 private:
     QWidget &m_window;
     mutable QMargins m_known;
+    bool m_lastKnownOnly = false;
+    std::optional<PlaceRect> m_settled;
 };

@@ -95,6 +95,12 @@ void TXQ::FormDestroy()
     SaveSettings(dPath, *m_host, m_engine.stored, dialogGeometry);
 }
 
+void TXQ::SaveLastKnown()
+{
+    m_outer.keepLastKnown();
+    SaveSettings(dPath, *m_host, m_engine.stored, dialogGeometry);
+}
+
 void TXQ::FormShow()
 {
     BtnStart->setFocus(Qt::OtherFocusReason);

@@ -53,6 +53,12 @@ public:
     void FormCreate(const std::string &programPath);
     // Hides the window and saves the settings; a refused write reaches the caller.
     void FormDestroy();
+    // Saves the settings from what the window last knew, asking the window system nothing: for
+    // the end of a program whose display has gone. A refused write reaches the caller.
+    void SaveLastKnown();
+    // BtnEndClick, once the window manager has framed the window (for an end that comes at
+    // start-up, such as a signal), so that the saved outer size is the one the frame gives.
+    void endWhenFramed();
     void WndPlace(QWidget *FF);
 
     // The handler of the two alarm steps. Set it before the window is shown: only a countdown
@@ -152,6 +158,7 @@ private:
     void nameForScreenReaders();
     void setSizeLimits();
     void placeInWorkArea();
+    QSize startSize() const;
     void replayStartGeometry();
     template<typename Id>
     auto *widgetOf(Id id) const;

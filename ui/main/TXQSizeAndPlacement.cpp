@@ -3,6 +3,8 @@
 #include "platform/Screens.h"
 #include "ui/main/DigitLabel.h"
 
+#include <QTimer>
+
 namespace {
 
 PlaceRect toPlace(const QRect &r)
@@ -57,16 +59,48 @@ void TXQ::BtnMaxClick()
 
 // The stored sizes were judged before the window manager framed the window. Once the frame is
 // known, judge them again in the same outer measure, so that a saved size comes back exactly.
-void TXQ::replayStartGeometry()
+QSize TXQ::startSize() const
 {
     const auto within = [](const std::optional<std::int32_t> &v, std::int32_t lo, std::int32_t hi) {
         return v && lo <= *v && *v <= hi;
     };
-    m_outer.setWidth(within(m_start.width, m_outer.minWidth(), m_outer.maxWidth())
-                         ? *m_start.width
-                         : m_outer.maxWidth());
-    m_outer.setHeight(within(m_start.height, m_outer.minHeight(), m_outer.maxHeight())
-                          ? *m_start.height
-                          : m_outer.maxHeight());
+    return {within(m_start.width, m_outer.minWidth(), m_outer.maxWidth()) ? *m_start.width
+                                                                          : m_outer.maxWidth(),
+            within(m_start.height, m_outer.minHeight(), m_outer.maxHeight()) ? *m_start.height
+                                                                             : m_outer.maxHeight()};
+}
+
+void TXQ::replayStartGeometry()
+{
+    const QSize size = startSize();
+    m_outer.setWidth(size.width());
+    m_outer.setHeight(size.height());
     ::WndPlace(m_outer, rcTV);
+}
+
+// Without a window manager no frame comes: the end then waits this long and keeps the client size.
+constexpr int FrameWaitMs = 2000;
+
+void TXQ::endWhenFramed()
+{
+    if (!m_framed.pending() || !isVisible()) {
+        BtnEndClick();
+        return;
+    }
+    // The window closes before a new size could take effect, so the size it was to get is kept
+    // for the save instead.
+    m_framed.arm([this] {
+        const QSize size = startSize();
+        m_outer.settleNormalRect({m_outer.left(),
+                                  m_outer.top(),
+                                  m_outer.left() + size.width(),
+                                  m_outer.top() + size.height()});
+        BtnEndClick();
+    });
+    QTimer::singleShot(FrameWaitMs, this, [this] {
+        if (m_framed.pending()) {
+            m_framed.disarm();
+            BtnEndClick();
+        }
+    });
 }

@@ -25,7 +25,7 @@ bool WhenFramed::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
         // The window manager frames the window after it is shown and reports it by one of these.
-        if (watched == &m_window && m_step && m_window.isVisible() && !m_outer.frame().isNull()) {
+        if (watched == &m_window && m_window.isVisible() && !m_outer.frame().isNull() && m_step) {
             const std::function<void()> step = std::move(m_step);
             m_step = nullptr;
             step();

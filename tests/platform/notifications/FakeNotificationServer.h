@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include <signal.h>
+
 // A D-Bus bus of the test's own (dbus-daemon with no services to start), so that nothing reaches
 // the user's desktop and no installed notification server answers.
 class PrivateBus final
@@ -50,6 +52,8 @@ public:
 
     // Empty when dbus-daemon did not start.
     const QString &address() const { return m_address; }
+    // Stops the bus where it is: connections stay open, and nothing is answered or passed on.
+    void stall() { ::kill(static_cast<pid_t>(m_daemon.processId()), SIGSTOP); }
 
 private:
     QTemporaryDir m_folder;

@@ -1,10 +1,11 @@
 // Notices through a notification server on the test's own D-Bus bus: what Notify carries, the
 // withdrawal of the notice it returned (also when the withdrawal comes before the server's
-// answer), the default action reported only for our notice, and nothing at all without a bus or
-// a server.
+// answer), the default action reported only for our notice, nothing at all without a bus or
+// a server, and an end that does not wait for a server or a bus that keeps silent.
 #include "platform/DBusNotifications.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void withoutAServerNothingHappens();
     void withoutABusNothingHappens();
     void theEndWithdrawsAShownNotice();
+    void theEndDoesNotWaitForSilence_data();
+    void theEndDoesNotWaitForSilence();
 
 private:
     std::unique_ptr<PrivateBus> m_bus;
@@ -160,6 +163,54 @@ void TestDBusNotifications::theEndWithdrawsAShownNotice()
         QTRY_COMPARE(m_server->notices.size(), 1);
     }
     QTRY_COMPARE(m_server->closed, QList<uint>{FakeNotificationServer::idOf(0)});
+}
+
+void TestDBusNotifications::theEndDoesNotWaitForSilence_data()
+{
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<bool>("bus");
+    QTest::newRow("no notice sent") << false << true << true << false << true;
+    QTest::newRow("server answers") << true << true << true << false << true;
+    QTest::newRow("server never answers") << true << true << false << false << true;
+    QTest::newRow("bus stalls") << true << true << false << true << true;
+    QTest::newRow("no server") << true << false << false << false << true;
+    QTest::newRow("no bus") << true << false << false << false << false;
+}
+
+// The end after an alarm, timed: the figures are printed. The one check on time is far above the
+// end's own bound and far below the server's reply timeout (5 s), which the end once waited for.
+void TestDBusNotifications::theEndDoesNotWaitForSilence()
+{
+    QFETCH(bool, post);
+    QFETCH(bool, server);
+    QFETCH(bool, answers);
+    QFETCH(bool, stall);
+    QFETCH(bool, bus);
+    if (server) {
+        QVERIFY(m_server->start(m_bus->address()));
+        m_server->answerLater = !answers;
+    }
+    auto notifications = std::make_unique<DBusNotifications>(bus ? m_bus->address() : QString(),
+                                                             QStringLiteral("xqtm"));
+    if (post) {
+        notifications->post(QStringLiteral("17 時 5 分 0 秒のお知らせ"), QStringLiteral("b"));
+        if (server)
+            QTRY_COMPARE(m_server->notices.size(), 1);
+    }
+    if (stall)
+        m_bus->stall();
+
+    QElapsedTimer end;
+    end.start();
+    notifications.reset();
+    const qint64 ms = end.elapsed();
+    qInfo("the end took %lld ms", ms);
+    QVERIFY2(ms < 2000, qPrintable(QStringLiteral("the end waited %1 ms").arg(ms)));
+    if (server && answers)
+        QTRY_COMPARE(m_server->closed.size(), post ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestDBusNotifications)
