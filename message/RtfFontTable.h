@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/CodePageDecoder.h"
 #include "message/RtfCharProps.h"
+#include "text/CodePageDecoder.h"
 
 #include <QString>
 

@@ -160,7 +160,8 @@ void TestHelpFile::read(const QString &path)
         = std::make_unique<ChmContextMap>(view(file.archive->object(QStringLiteral("/#IVB"))),
                                           view(file.archive->object(QStringLiteral("/#STRINGS"))),
                                           view(file.archive->object(QStringLiteral("/#SYSTEM"))));
-    file.decoder = ChmTextDecoder(ChmCharset::codePageForLanguage(file.map->languageId().value_or(0)));
+    file.decoder
+        = ChmTextDecoder(ChmCharset::codePageForLanguage(file.map->languageId().value_or(0)));
     for (const std::string &entry : file.archive->entries()) {
         const QString page = QString::fromStdString(entry);
         if (page.endsWith(u".html"))

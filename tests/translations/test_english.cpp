@@ -4,9 +4,9 @@
 #include "platform/DBusNotifications.h"
 #include "platform/ProgramLanguage.h"
 #include "platform/QtMessageBoxes.h"
-#include "ui/help/ChmHelp.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
 #include "tests/ui/alarm/AlarmRig.h"
+#include "ui/help/ChmHelp.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/UpDown.h"
 
