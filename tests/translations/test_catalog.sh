@@ -11,7 +11,7 @@ catalog_sh="$repo/translations/catalog.sh"
 
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-for folder in app engine message platform settings translations ui; do
+for folder in app chm engine message platform settings translations ui; do
     cp -r "$repo/$folder" "$tree/"
 done
 cat >>"$tree/ui/main/TXQLayout.cpp" <<'CPP'
