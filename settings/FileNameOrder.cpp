@@ -71,8 +71,8 @@ char16_t upcase(char16_t unit)
 // the first byte does not begin one (overlong forms and encoded surrogates are not valid).
 int decodeOne(std::string_view bytes, char32_t &codePoint)
 {
-    const auto byte = [&bytes](std::size_t i) {
-        return static_cast<std::uint8_t>(bytes[i]);
+    const auto byte = [&bytes](int i) {
+        return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
     };
     const std::uint8_t lead = byte(0);
     if (lead < 0x80) {
