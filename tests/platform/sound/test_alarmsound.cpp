@@ -1,4 +1,5 @@
 #include "platform/sound/SdlMediaPlayer.h"
+#include "tests/platform/sound/SoundSamples.h"
 #include "tests/ui/alarm/AlarmRig.h"
 
 #include <QDir>
@@ -22,28 +23,6 @@ QByteArray fixture(const QString &name)
 QByteArray cutOgg()
 {
     return fixture(QStringLiteral("tone.ogg")).left(200);
-}
-
-// The loudest sample of the signed 16-bit stream the disk driver wrote.
-int peakOf(const QByteArray &raw)
-{
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
-        const qint16 sample = qFromLittleEndian<qint16>(raw.constData() + i);
-        peak = std::max(peak, std::abs(static_cast<int>(sample)));
-    }
-    return peak;
-}
-
-// Arms a one-second Jikan countdown and runs the tick at which the alarm begins.
-void armAndReachAlarm(AlarmRig &rig)
-{
-    rig.XQ->EdBH->setText("0");
-    rig.XQ->EdBM->setText("0");
-    rig.XQ->EdBS->setText("1");
-    rig.XQ->BtnStart->click();
-    rig.tick(1001);
-    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/sound/SdlMediaPlayer.h"
+#include "tests/platform/sound/SoundSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,17 +96,6 @@ bool mapped(const char *library)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-// The loudest sample of the signed 16-bit stream the disk driver wrote.
-int peakOf(const QByteArray &raw)
-{
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
-        const qint16 sample = qFromLittleEndian<qint16>(raw.constData() + i);
-        peak = std::max(peak, std::abs(static_cast<int>(sample)));
-    }
-    return peak;
 }
 
 } // namespace

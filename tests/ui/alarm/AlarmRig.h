@@ -138,3 +138,17 @@ struct BasicAlarmRig
 };
 
 using AlarmRig = BasicAlarmRig<FakeBoxes>;
+
+// Arms a one-second Jikan countdown and runs the tick at which the alarm begins.
+template<typename Boxes>
+void armAndReachAlarm(BasicAlarmRig<Boxes> &rig)
+{
+    rig.XQ->EdBH->setText("0");
+    rig.XQ->EdBM->setText("0");
+    rig.XQ->EdBS->setText("1");
+    rig.XQ->BtnStart->click();
+    // A millisecond more than the duration: the end moment and the clock's reading one second
+    // later need not compare equal in floating point.
+    rig.tick(1001);
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
+}

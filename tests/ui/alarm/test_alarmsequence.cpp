@@ -11,19 +11,6 @@
 
 namespace {
 
-// Arms a one-second Jikan countdown and runs the tick at which the alarm begins.
-void armAndReachAlarm(AlarmRig &rig)
-{
-    rig.XQ->EdBH->setText("0");
-    rig.XQ->EdBM->setText("0");
-    rig.XQ->EdBS->setText("1");
-    rig.XQ->BtnStart->click();
-    // A millisecond more than the duration: the end moment and the clock's reading one second
-    // later need not compare equal in floating point.
-    rig.tick(1001);
-    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stAlarmBegin);
-}
-
 const QByteArray Wav("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
 
 } // namespace
