@@ -7,12 +7,15 @@
 #include "ui/help/ChmHelp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <map>
 #include <memory>
@@ -52,6 +55,85 @@ void collectOutline(const std::vector<ChmContents::Item> &items, int depth, QStr
     }
 }
 
+// A page's text as the help window shows it, every run of white space as one space.
+QString pageText(const QString &html)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    return QTextDocumentFragment::fromHtml(html)
+        .toPlainText()
+        .replace(QChar::LineSeparator, u' ')
+        .replace(space, QStringLiteral(" "))
+        .trimmed();
+}
+
+// A catalog text as a widget shows it: no markup, "&" before a key letter dropped, white space
+// as in pageText(). Its "%1" ... fill-ins match any text; ones at either end are left out, as a
+// page names the text around them. Empty when fewer than `least` characters besides spaces are
+// left.
+QRegularExpression shownText(const QString &catalogText, int least)
+{
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
+    static const QRegularExpression fillIn(QStringLiteral("%\\d"));
+    static const QRegularExpression space(QStringLiteral("\\s+"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    QString shown = catalogText;
+    shown.remove(markup)
+        .replace(mnemonic, QStringLiteral("\\1"))
+        .replace(space, QStringLiteral(" "));
+    QStringList parts = shown.split(fillIn);
+    while (!parts.isEmpty() && parts.front().trimmed().isEmpty())
+        parts.removeFirst();
+    while (!parts.isEmpty() && parts.back().trimmed().isEmpty())
+        parts.removeLast();
+    if (QString(shown).remove(fillIn).remove(u' ').size() < least || parts.isEmpty())
+        return {};
+    parts.front() = parts.front().trimmed();
+    parts.back() = parts.back().trimmed();
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    return QRegularExpression(parts.join(QStringLiteral(".+?")),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// The source and translation of every text the catalog translates for the program.
+std::vector<std::pair<QString, QString>> catalogTexts(const QString &path)
+{
+    std::vector<std::pair<QString, QString>> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    QString source;
+    // The text of an element, its <byte/> elements for control characters as white space.
+    const auto elementText = [&xml] {
+        QString text;
+        while (xml.readNext() != QXmlStreamReader::Invalid) {
+            if (xml.isCharacters())
+                text += xml.text();
+            else if (xml.isStartElement() && xml.name() == u"byte")
+                text += u' ';
+            else if (xml.isEndElement() && xml.name() != u"byte")
+                break;
+        }
+        return text;
+    };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"source") {
+            source = elementText();
+        } else if (xml.name() == u"translation") {
+            const auto type = xml.attributes().value(QLatin1String("type"));
+            const QString translation = elementText();
+            if (type.isEmpty() && !translation.isEmpty())
+                texts.emplace_back(source, translation);
+        }
+    }
+    return texts;
+}
+
 QWidget *helpWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -78,6 +160,7 @@ private slots:
     void everyLinkResolves();
     void pagesReadInTheirLanguage();
     void sameTopicsAsTheJapaneseFile();
+    void pagesNameWhatTheProgramShows();
     void f1ShowsTheOverviewAndTheDialogTopic();
 
 private:
@@ -124,7 +207,7 @@ void TestHelpFile::initTestCase_data()
     QTest::newRow("English") << QStringLiteral(HELP_FILE_EN) << 0x0409u << "XQ Timer Help"
                              << "About XQ Timer"
                              << "The alarm dialog"
-                             << "Exit XQ Timer"
+                             << "Close XQ Timer"
                              << QRegularExpression(QStringLiteral("<h1>[A-Z][^<]*</h1>"))
                              << "ダブルクリック";
 }
@@ -300,6 +383,55 @@ void TestHelpFile::sameTopicsAsTheJapaneseFile()
 
     QCOMPARE(m_pages, japanese.pages);
     QCOMPARE(outline(*m_file), outline(japanese));
+}
+
+// Where a Japanese page names a caption, key or box text of the program, the page of the same
+// name in the other language names that text as the program shows it in that language.
+void TestHelpFile::pagesNameWhatTheProgramShows()
+{
+    QFETCH_GLOBAL(QString, file);
+    const QString japanesePath = QStringLiteral(HELP_FILE);
+    if (file == japanesePath)
+        QSKIP("the Japanese file names the program's source texts");
+    read(japanesePath);
+    if (QTest::currentTestFailed())
+        return;
+    const HelpFile &japanese = m_files.at(japanesePath);
+
+    struct Shown
+    {
+        QString catalogTexts; // for the failure message
+        QRegularExpression source;
+        QRegularExpression translation;
+    };
+    std::vector<Shown> texts;
+    for (const auto &[source, translation] : catalogTexts(QStringLiteral(CATALOG))) {
+        // A Japanese text of a few characters, such as ＯＫ or 時刻, stands for many things.
+        QRegularExpression shownSource = shownText(source, 5);
+        if (shownSource.pattern().isEmpty())
+            continue;
+        QRegularExpression shownTranslation = shownText(translation, 1);
+        QVERIFY2(!shownTranslation.pattern().isEmpty(), qPrintable(translation));
+        texts.push_back({source + QStringLiteral(" → ") + translation,
+                         std::move(shownSource),
+                         std::move(shownTranslation)});
+    }
+    QVERIFY(texts.size() >= 20);
+
+    int named = 0;
+    for (const QString &page : std::as_const(m_pages)) {
+        const QString original
+            = pageText(japanese.decoder.decodePage(japanese.archive->object(page)));
+        const QString translated = pageText(m_decoder.decodePage(m_archive->object(page)));
+        for (const Shown &text : texts) {
+            if (!original.contains(text.source))
+                continue;
+            ++named;
+            QVERIFY2(translated.contains(text.translation),
+                     qPrintable(page + QStringLiteral(": ") + text.catalogTexts));
+        }
+    }
+    QVERIFY(named > 20);
 }
 
 void TestHelpFile::f1ShowsTheOverviewAndTheDialogTopic()
