@@ -19,26 +19,8 @@ export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset LC_ALL
 start_xsession
 
-now() { date +%s.%N; }
-# Seconds from a to b, as a decimal.
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 # Whether a <= x <= b.
 within() { awk -v x="$1" -v a="$2" -v b="$3" 'BEGIN { exit !(x >= a && x <= b) }'; }
-# Waits up to a minute for the visible window of a process whose title matches the regular
-# expression.
-wait_window_of() {
-    local id
-    for _ in $(seq 1 600); do
-        for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-            if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q -E "$2"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
 
 # Each program's clock runs ahead of the real clock by an offset that puts it at the given time
 # when it starts; the real time of a fake one is that time less the offset.
@@ -63,7 +45,7 @@ start_program spring-jikoku $((spring - 60))
 # side: pick the mode with its access key (a: Jikoku, b: Jikan), type the three fields and start.
 declare -A win=()
 for name in "${!pid[@]}"; do
-    win[$name]=$(wait_window_of "${pid[$name]}" " 日 [(]") || { echo "$name: no main window"; exit 1; }
+    win[$name]=$(wait_window " 日 [(]" "${pid[$name]}") || { echo "$name: no main window"; exit 1; }
 done
 start_alarm() { # name, left edge, access key, hours, minutes, seconds; prints the real time just
     # before Start

@@ -20,21 +20,6 @@ export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset LC_ALL
 start_xsession
 
-now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-window_of() {
-    local id
-    for _ in $(seq 1 600); do
-        for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-            if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q " 日 ("; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
 folder_for() {
     mkdir -p "$root/$1"
     cp "$program" "$root/$1/XQTM"
@@ -52,8 +37,8 @@ kolkata_pid=$!
 
 # Both at compact size (hours and minutes only), side by side: a picture of a window shows only
 # what is not covered.
-moved_win=$(window_of "$moved_pid") || { echo "no window in UTC"; exit 1; }
-kolkata_win=$(window_of "$kolkata_pid") || { echo "no window in Asia/Kolkata"; exit 1; }
+moved_win=$(wait_window " 日 [(]" "$moved_pid") || { echo "no window in UTC"; exit 1; }
+kolkata_win=$(wait_window " 日 [(]" "$kolkata_pid") || { echo "no window in Asia/Kolkata"; exit 1; }
 x=100
 for win in "$moved_win" "$kolkata_win"; do
     xdotool windowactivate --sync "$win"

@@ -61,13 +61,19 @@ stop_xsession() {
     wait 2>/dev/null || true
 }
 
-# Waits until a window whose title matches the regular expression is mapped; prints its id.
+# wait_window REGEX [PID]: waits until a window of the program (of that process, when given) whose
+# title matches the regular expression is mapped; prints its id.
 wait_window() {
-    local name=$1
+    local name=$1 pid=${2:-}
     _find_window() {
-        local id
+        local id ids
+        if [ -n "$pid" ]; then
+            ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+        else
+            ids=$(xdotool search --onlyvisible --class XQTM 2>/dev/null)
+        fi
         # xdotool matches only the Latin-1 title; read the UTF-8 one with xprop.
-        for id in $(xdotool search --onlyvisible --class XQTM 2>/dev/null); do
+        for id in $ids; do
             if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q -E "$name"; then
                 echo "$id"
                 return 0
@@ -75,8 +81,13 @@ wait_window() {
         done
         return 1
     }
-    wait_for "a window titled /$name/" _find_window
+    wait_for "a window titled /$name/${pid:+ of process $pid}" _find_window
 }
+
+# The real time in seconds, with nanoseconds.
+now() { date +%s.%N; }
+# Seconds from a to b, as a decimal.
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 # The value of one key of the settings file.
 ini_value() {
