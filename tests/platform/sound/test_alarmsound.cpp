@@ -107,8 +107,8 @@ void TestAlarmSound::soundAtTheAlarm()
     const QByteArray samples = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
     if (plays)
         QVERIFY2(peakOf(samples) > 1000, "the sound device received only silence");
-    else
-        QVERIFY(samples.isEmpty());
+    else // the device may run for a moment before the file fails to open, but only silence
+        QCOMPARE(peakOf(samples), 0);
 }
 
 QTEST_MAIN(TestAlarmSound)
