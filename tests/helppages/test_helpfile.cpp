@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
@@ -162,6 +163,7 @@ private slots:
     void sameTopicsAsTheJapaneseFile();
     void pagesNameWhatTheProgramShows();
     void f1ShowsTheOverviewAndTheDialogTopic();
+    void contentsShowEveryNameWhole();
 
 private:
     struct HelpFile
@@ -461,6 +463,31 @@ void TestHelpFile::f1ShowsTheOverviewAndTheDialogTopic()
         QVERIFY(tree->currentItem());
         QCOMPARE(tree->currentItem()->text(0), entry);
     }
+}
+
+void TestHelpFile::contentsShowEveryNameWhole()
+{
+    QFETCH_GLOBAL(QString, file);
+    ChmHelp help(Reader);
+    help.showContext(file, 0);
+    QWidget *window = helpWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("helpContents"));
+    QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItemCount() > 0, 15000);
+    // Each name with the text margins that the item view draws on either side of it.
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const auto cutOff = [&] {
+        QStringList names;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const int right = tree->visualItemRect(*it).left() + 2 * margin
+                              + tree->fontMetrics().horizontalAdvance((*it)->text(0));
+            if (right > tree->viewport()->width())
+                names.append((*it)->text(0));
+        }
+        return names;
+    };
+    QTRY_COMPARE(cutOff(), QStringList());
 }
 
 QTEST_MAIN(TestHelpFile)

@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PageRole = Qt::UserRole;
@@ -114,8 +116,10 @@ void ChmHelpWindow::showTopic(const QString &fileName,
     else
         m_browser->setSource(url);
     // History from another file would name pages that this one may not have.
-    if (fileName != m_fileName)
+    if (fileName != m_fileName) {
         m_browser->clearHistory();
+        fitContentsPane();
+    }
     m_fileName = fileName;
     markPage(url);
 }
@@ -128,6 +132,22 @@ void ChmHelpWindow::showFailure(const QString &message)
     m_fileName.clear();
     m_browser->setHtml(message);
     m_browser->clearHistory();
+}
+
+void ChmHelpWindow::fitContentsPane()
+{
+    // Widens the pane until the longest entry shows whole, up to half the window; it never
+    // narrows what the user has widened.
+    QHeaderView *header = m_contents->header();
+    header->setStretchLastSection(false);
+    m_contents->resizeColumnToContents(0);
+    const int missing = m_contents->columnWidth(0) - m_contents->viewport()->width();
+    header->setStretchLastSection(true);
+    if (missing <= 0 || !m_contentsDock->isVisible())
+        return;
+    const int wanted = std::min(m_contentsDock->width() + missing, width() / 2);
+    if (wanted > m_contentsDock->width())
+        resizeDocks({m_contentsDock}, {wanted}, Qt::Horizontal);
 }
 
 void ChmHelpWindow::fillContents(const std::vector<ChmContents::Item> &contents)

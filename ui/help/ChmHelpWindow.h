@@ -34,6 +34,7 @@ public:
 
 private:
     void fillContents(const std::vector<ChmContents::Item> &contents);
+    void fitContentsPane();
     void openItem(QTreeWidgetItem *item);
     void markPage(const QUrl &url);
 
