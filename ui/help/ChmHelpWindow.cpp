@@ -89,6 +89,15 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
+    // Escape and the desktop's key for closing a window put the help away, as they do a dialog.
+    auto *closing = new QAction(this);
+    closing->setObjectName(QStringLiteral("helpClose"));
+    QList<QKeySequence> closingKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    closingKeys.prepend(QKeySequence(Qt::Key_Escape));
+    closing->setShortcuts(closingKeys);
+    addAction(closing);
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+
     // Sized for Japanese text: about 40 characters of a page and 16 of the contents.
     const QFontMetrics metrics = fontMetrics();
     const int character = metrics.horizontalAdvance(QChar(0x6642));

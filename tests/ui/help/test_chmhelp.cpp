@@ -111,6 +111,8 @@ private slots:
     void damagedFileAndProgramGoesOn();
     void missingReaderProgram();
     void windowIsReusedAndFileReadAtEachRequest();
+    void keysThatCloseTheWindow_data();
+    void keysThatCloseTheWindow();
     void contentsPaneFollowsTheFile();
     void styleSheetsAndPicturesComeFromTheFile();
     void linksBackAndForward();
@@ -300,6 +302,35 @@ void TestChmHelp::windowIsReusedAndFileReadAtEachRequest()
     QTRY_COMPARE(QApplication::activeWindow(), window.data());
 }
 
+void TestChmHelp::keysThatCloseTheWindow_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+    QTest::newRow("Ctrl+F4") << QKeyCombination(Qt::ControlModifier, Qt::Key_F4);
+}
+
+void TestChmHelp::keysThatCloseTheWindow()
+{
+    QFETCH(QKeyCombination, key);
+    ChmHelp help(Reader);
+    help.showContext(file("good"), 0);
+    QVERIFY(shownWhenRead().contains(DefaultText));
+    QPointer<QWidget> window = helpWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window.data());
+
+    // From the page and from the contents pane alike.
+    for (const char *name : {"helpBrowser", "helpContents"}) {
+        auto *focus = window->findChild<QWidget *>(QString::fromLatin1(name));
+        focus->setFocus();
+        QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+        QTRY_VERIFY(!window->isVisible());
+        help.showContext(file("good"), 0);
+        QVERIFY(shownWhenRead().contains(DefaultText));
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+    }
+}
+
 void TestChmHelp::contentsPaneFollowsTheFile()
 {
     ChmHelp help(Reader);
@@ -410,11 +441,20 @@ void TestChmHelp::usableFromAModalDialog()
     bool blockedBefore = false;
     bool blockedAfter = true;
     QString shownInside;
+    bool closedByEscape = false;
+    bool dialogStillOpen = false;
     QTimer::singleShot(0, &dialog, [&] {
         blockedBefore = watcher.blocked;
         help.showContext(file("good"), 200);
         blockedAfter = watcher.blocked;
         shownInside = shownWhenRead();
+        // Escape in the help window closes that window and leaves the dialog open.
+        if (QTest::qWaitFor([&] { return QApplication::activeWindow() == window; })) {
+            QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("helpBrowser")),
+                            Qt::Key_Escape);
+            closedByEscape = QTest::qWaitFor([&] { return !window->isVisible(); });
+            dialogStillOpen = dialog.isVisible();
+        }
         dialog.accept();
     });
     dialog.exec();
@@ -423,8 +463,9 @@ void TestChmHelp::usableFromAModalDialog()
     QVERIFY(blockedBefore);
     QVERIFY(!blockedAfter);
     QCOMPARE(helpWindows(), QList<QWidget *>{window});
-    QVERIFY(window->isVisible());
     QVERIFY(shownInside.contains(AlarmText));
+    QVERIFY(closedByEscape);
+    QVERIFY(dialogStillOpen);
 }
 
 QTEST_MAIN(TestChmHelp)
