@@ -147,12 +147,14 @@ void ChmHelpWindow::fitContentsPane()
 {
     // Widens the pane until the longest entry shows whole, up to half the window; it never
     // narrows what the user has widened.
+    if (!m_contentsDock->isVisible())
+        return;
     QHeaderView *header = m_contents->header();
     header->setStretchLastSection(false);
     m_contents->resizeColumnToContents(0);
     const int missing = m_contents->columnWidth(0) - m_contents->viewport()->width();
     header->setStretchLastSection(true);
-    if (missing <= 0 || !m_contentsDock->isVisible())
+    if (missing <= 0)
         return;
     const int wanted = std::min(m_contentsDock->width() + missing, width() / 2);
     if (wanted > m_contentsDock->width())

@@ -117,6 +117,7 @@ private slots:
     void styleSheetsAndPicturesComeFromTheFile();
     void linksBackAndForward();
     void usableFromAModalDialog();
+    void escapeFromADialogsHelpLeavesTheDialogOpen();
 
 private:
     QString file(const QString &name) const;
@@ -441,15 +442,35 @@ void TestChmHelp::usableFromAModalDialog()
     bool blockedBefore = false;
     bool blockedAfter = true;
     QString shownInside;
-    bool closedByEscape = false;
-    bool dialogStillOpen = false;
     QTimer::singleShot(0, &dialog, [&] {
         blockedBefore = watcher.blocked;
         help.showContext(file("good"), 200);
         blockedAfter = watcher.blocked;
         shownInside = shownWhenRead();
-        // Escape in the help window closes that window and leaves the dialog open.
-        if (QTest::qWaitFor([&] { return QApplication::activeWindow() == window; })) {
+        dialog.accept();
+    });
+    dialog.exec();
+
+    // The dialog blocks the window opened before it until help is asked for from inside it.
+    QVERIFY(blockedBefore);
+    QVERIFY(!blockedAfter);
+    QCOMPARE(helpWindows(), QList<QWidget *>{window});
+    QVERIFY(window->isVisible());
+    QVERIFY(shownInside.contains(AlarmText));
+}
+
+void TestChmHelp::escapeFromADialogsHelpLeavesTheDialogOpen()
+{
+    ChmHelp help(Reader);
+    QDialog dialog;
+    QPointer<QWidget> window;
+    bool closedByEscape = false;
+    bool dialogStillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        help.showContext(file("good"), 200);
+        window = helpWindow();
+        if (shownWhenRead().contains(AlarmText)
+            && QTest::qWaitFor([&] { return QApplication::activeWindow() == window; })) {
             QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("helpBrowser")),
                             Qt::Key_Escape);
             closedByEscape = QTest::qWaitFor([&] { return !window->isVisible(); });
@@ -459,11 +480,6 @@ void TestChmHelp::usableFromAModalDialog()
     });
     dialog.exec();
 
-    // The dialog blocks the window opened before it until help is asked for from inside it.
-    QVERIFY(blockedBefore);
-    QVERIFY(!blockedAfter);
-    QCOMPARE(helpWindows(), QList<QWidget *>{window});
-    QVERIFY(shownInside.contains(AlarmText));
     QVERIFY(closedByEscape);
     QVERIFY(dialogStillOpen);
 }
