@@ -68,6 +68,7 @@ DBusNotifications::DBusNotifications(const QString &busAddress, const QString &i
 {
     if (busAddress.isEmpty())
         return;
+    m_connectionPending = true;
     connect(&m_connecting, &QFutureWatcher<bool>::finished, this, &DBusNotifications::connected);
     // Connecting waits for the bus's answer, so it runs on a worker thread.
     m_connecting.setFuture(QtConcurrent::run([busAddress, name = m_connectionName] {
@@ -116,8 +117,11 @@ QString DBusNotifications::sessionBusAddress()
 
 void DBusNotifications::connected()
 {
-    if (!m_connecting.result())
+    m_connectionPending = false;
+    if (!m_connecting.result()) {
+        m_waiting.reset();
         return;
+    }
     m_bus = QDBusConnection(m_connectionName);
     m_bus->connect(QString(),
                    Path,
@@ -143,7 +147,7 @@ void DBusNotifications::post(const QString &summary, const QString &body)
     withdraw();
     if (m_bus)
         send(summary, body);
-    else if (m_connecting.isRunning())
+    else if (m_connectionPending)
         m_waiting.emplace(summary, body);
 }
 

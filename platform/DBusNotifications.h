@@ -43,6 +43,9 @@ private:
     QString m_iconName;
     QString m_connectionName;
     QFutureWatcher<bool> m_connecting;
+    // Set until connected() has run. The future itself may be finished already while its
+    // watcher's report still waits in the event queue.
+    bool m_connectionPending = false;
     std::optional<QDBusConnection> m_bus;
     // A notice posted before the connection was ready.
     std::optional<std::pair<QString, QString>> m_waiting;

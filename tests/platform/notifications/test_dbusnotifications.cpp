@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -20,6 +21,7 @@ private slots:
     void cleanup();
 
     void postsACriticalNotice();
+    void aPostBeforeTheConnectionIsReportedIsSent();
     void withdrawalBeforeTheAnswerClosesTheNoticeWhenItComes();
     void reportsOnlyThePickOfItsNotice();
     void withoutAServerNothingHappens();
@@ -74,6 +76,18 @@ void TestDBusNotifications::postsACriticalNotice()
     notifications.post(QStringLiteral("a"), QStringLiteral("b"));
     QTRY_COMPARE(m_server->notices.size(), 2);
     QCOMPARE(m_server->closed.size(), 1);
+}
+
+// The connection is made on a worker thread and reported through the event loop. A notice posted
+// after the worker is done but before the report has come is sent once it comes.
+void TestDBusNotifications::aPostBeforeTheConnectionIsReportedIsSent()
+{
+    QVERIFY(m_server->start(m_bus->address()));
+    DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+    // Waits for the worker without running this thread's events.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTRY_COMPARE(m_server->notices.size(), 1);
 }
 
 void TestDBusNotifications::withdrawalBeforeTheAnswerClosesTheNoticeWhenItComes()
@@ -159,8 +173,13 @@ void TestDBusNotifications::theEndWithdrawsAShownNotice()
     QVERIFY(m_server->start(m_bus->address()));
     {
         DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+        QSignalSpy spy(&notifications, &Notifications::activated);
         notifications.post(QStringLiteral("s"), QStringLiteral("b"));
         QTRY_COMPARE(m_server->notices.size(), 1);
+        // Shown: the answer with its id has come, so a pick of it is reported.
+        m_server->emitSignal(QStringLiteral("ActionInvoked"),
+                             {FakeNotificationServer::idOf(0), QStringLiteral("default")});
+        QTRY_COMPARE(spy.size(), 1);
     }
     QTRY_COMPARE(m_server->closed, QList<uint>{FakeNotificationServer::idOf(0)});
 }
