@@ -1,7 +1,7 @@
 #include "app/XQApplication.h"
 
-#include "app/ErrorMessage.h"
-#include "platform/MessageBoxes.h"
+#include "app/ErrorText.h"
+#include "platform/desktop/OkBoxes.h"
 
 #include <exception>
 
@@ -12,7 +12,7 @@ XQApplication::XQApplication(int &argc, char **argv)
 void XQApplication::report(const std::exception &error) const
 {
     if (m_boxes)
-        m_boxes->errorReport(ErrorMessage(error));
+        m_boxes->errorReport(ErrorText(error));
 }
 
 bool XQApplication::notify(QObject *receiver, QEvent *event)

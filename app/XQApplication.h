@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-class MessageBoxes;
+class OkBoxes;
 
 // The application object: an error that escapes an event handler ends up in one report box,
 // and the program goes on.
@@ -13,12 +13,12 @@ class XQApplication final : public QApplication
 public:
     XQApplication(int &argc, char **argv);
 
-    void setErrorReport(MessageBoxes *boxes) { m_boxes = boxes; }
+    void setErrorReport(OkBoxes *boxes) { m_boxes = boxes; }
     // Shows the report of an escaped error.
     void report(const std::exception &error) const;
 
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    MessageBoxes *m_boxes = nullptr;
+    OkBoxes *m_boxes = nullptr;
 };

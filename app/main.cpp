@@ -1,18 +1,18 @@
 #include "app/XQApplication.h"
-#include "platform/CanberraBeep.h"
-#include "platform/DBusNotifications.h"
-#include "platform/DesktopFileOpener.h"
-#include "platform/DisplayLoss.h"
-#include "platform/FontSubstitutes.h"
-#include "platform/ProgramIcon.h"
-#include "platform/ProgramLanguage.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/QtScreens.h"
-#include "platform/SystemClock.h"
-#include "platform/TerminationSignals.h"
-#include "platform/XDisplay.h"
+#include "platform/desktop/CanberraBeep.h"
+#include "platform/desktop/DesktopFileOpener.h"
+#include "platform/desktop/QtOkBoxes.h"
+#include "platform/display/DisplayLoss.h"
+#include "platform/display/FontSubstitutes.h"
+#include "platform/display/ProgramIcon.h"
+#include "platform/display/QtScreens.h"
+#include "platform/display/XDisplay.h"
+#include "platform/notifications/DBusNotifications.h"
+#include "platform/process/ProgramLanguage.h"
+#include "platform/process/TerminationSignals.h"
 #include "platform/sound/SdlMediaPlayer.h"
-#include "settings/ProgramFolder.h"
+#include "platform/time/SystemClock.h"
+#include "settings/ProgramFiles.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/help/ChmHelp.h"
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     TerminationSignals terminationSignals;
 
     SystemClock clock;
-    QtMessageBoxes boxes;
+    QtOkBoxes boxes;
     QtScreens screens;
     ChmHelp help;
     app.setErrorReport(&boxes);

@@ -1,5 +1,6 @@
 #include "engine/Countdown.h"
 
+#include "engine/IntegerText.h"
 #include "engine/XQView.h"
 
 #include <cmath>

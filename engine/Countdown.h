@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/ClockValues.h"
+#include "engine/Clock.h"
+#include "engine/DayCaption.h"
 #include "engine/SourceText.h"
 #include "engine/StoredTimes.h"
 

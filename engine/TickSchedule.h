@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ClockValues.h"
 #include "engine/Countdown.h"
+#include "engine/DateArithmetic.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "engine/UpDownText.h"
 
-#include "engine/ClockValues.h"
+#include "engine/IntegerText.h"
 
 std::string UpDownText(std::string_view current, std::uint16_t position)
 {

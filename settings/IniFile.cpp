@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "engine/ClockValues.h"
+#include "engine/IntegerText.h"
 #include "settings/IniText.h"
 
 #include <atomic>

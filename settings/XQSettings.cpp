@@ -1,7 +1,7 @@
 #include "settings/XQSettings.h"
 
 #include "settings/IniFile.h"
-#include "settings/ProgramFolder.h"
+#include "settings/WorkingFolder.h"
 
 namespace {
 

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ja_JP">
 <context>
+    <name>ApplicationTitle</name>
+    <message>
+        <source>ＸＱタイマー</source>
+        <translation>XQ Timer</translation>
+    </message>
+</context>
+<context>
     <name>ChmBrowser</name>
     <message>
         <source>&lt;p&gt;ページ %1 はこのヘルプファイルにありません。&lt;/p&gt;</source>
@@ -61,15 +68,10 @@
     </message>
 </context>
 <context>
-    <name>ClockValues</name>
+    <name>ConvertError</name>
     <message>
         <source>時刻に変換できない値が渡されました</source>
         <translation>A value was given that is not a time of day</translation>
-    </message>
-    <message>
-        <source>%1 日 (%2)</source>
-        <extracomment>The main window&apos;s caption: %1 is the day of the month, %2 the weekday&apos;s abbreviation.</extracomment>
-        <translation>%2 %1</translation>
     </message>
 </context>
 <context>
@@ -95,17 +97,18 @@ with the time that was left.</translation>
     </message>
 </context>
 <context>
+    <name>DayCaption</name>
+    <message>
+        <source>%1 日 (%2)</source>
+        <extracomment>The main window&apos;s caption: %1 is the day of the month, %2 the weekday&apos;s abbreviation.</extracomment>
+        <translation>%2 %1</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>%1 に書き込めません</source>
         <translation>Cannot write to %1</translation>
-    </message>
-</context>
-<context>
-    <name>MessageBoxes</name>
-    <message>
-        <source>ＸＱタイマー</source>
-        <translation>XQ Timer</translation>
     </message>
 </context>
 <context>
@@ -121,7 +124,7 @@ with the time that was left.</translation>
     </message>
 </context>
 <context>
-    <name>QtMessageBoxes</name>
+    <name>QtOkBoxes</name>
     <message>
         <source>エラー</source>
         <extracomment>The caption of the box that reports a wrong input.</extracomment>

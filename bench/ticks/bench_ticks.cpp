@@ -7,8 +7,8 @@
 #include "engine/TickSchedule.h"
 #include "engine/UpDownText.h"
 #include "engine/XQView.h"
-#include "platform/SystemClock.h"
-#include "platform/TickTimer.h"
+#include "platform/time/SystemClock.h"
+#include "platform/time/TickTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "engine/ClockValues.h"
+#include "engine/IntegerText.h"
 #include "settings/IniFile.h"
 #include "settings/IniText.h"
 

@@ -1,6 +1,6 @@
 #include "platform/sound/SdlLibrary.h"
 
-#include "platform/LazyLibrary.h"
+#include "platform/loader/LazyLibrary.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "app/XQApplication.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/OkBoxes.h"
 
 #include <QTest>
 #include <QTimer>
@@ -8,7 +8,7 @@
 
 namespace {
 
-class RecordingBoxes final : public MessageBoxes
+class RecordingBoxes final : public OkBoxes
 {
 public:
     QStringList reports;

@@ -2,8 +2,8 @@
 // dialog closes first, the main window closes, the event loop ends with 0, and the settings are
 // saved once, on the way out; a further signal during the save leaves the process running. A
 // signal that was ignored when the program started stays ignored.
-#include "platform/QtMessageBoxes.h"
-#include "platform/TerminationSignals.h"
+#include "platform/desktop/QtOkBoxes.h"
+#include "platform/process/TerminationSignals.h"
 #include "tests/ui/alarm/AlarmRig.h"
 
 #include <QLineEdit>
@@ -21,7 +21,7 @@ namespace {
 
 // The program as main() puts it together, with real message boxes (whose loops a signal must end)
 // and fakes for everything else, in a temporary program folder.
-struct Program : BasicAlarmRig<QtMessageBoxes>
+struct Program : BasicAlarmRig<QtOkBoxes>
 {
     TerminationSignals termination;
 

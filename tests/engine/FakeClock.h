@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ClockValues.h"
+#include "engine/Clock.h"
 
 #include <cstdint>
 

@@ -1,7 +1,10 @@
-#include "FakeClock.h"
-#include "engine/ClockValues.h"
+#include "engine/Clock.h"
+#include "engine/ConvertError.h"
+#include "engine/DayCaption.h"
+#include "engine/IntegerText.h"
 #include "engine/SourceText.h"
 #include "engine/UpDownText.h"
+#include "tests/engine/FakeClock.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
-#include "FakeClock.h"
-#include "FakeView.h"
+#include "engine/ConvertError.h"
 #include "engine/Countdown.h"
+#include "tests/engine/FakeClock.h"
+#include "tests/engine/FakeView.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "FakeClock.h"
-#include "FakeView.h"
 #include "engine/Countdown.h"
 #include "engine/TickSchedule.h"
+#include "tests/engine/FakeClock.h"
+#include "tests/engine/FakeView.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "DocumentMarkup.h"
 #include "message/MessageFile.h"
+#include "tests/message/DocumentMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

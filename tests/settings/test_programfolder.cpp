@@ -1,5 +1,8 @@
+#include "settings/DoubleClickFile.h"
 #include "settings/FileNameOrder.h"
-#include "settings/ProgramFolder.h"
+#include "settings/ProgramFiles.h"
+#include "settings/SoundFile.h"
+#include "settings/WorkingFolder.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 #include <QFileInfo>

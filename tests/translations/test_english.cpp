@@ -1,9 +1,9 @@
 // The program under an English locale: no Japanese character in any text of the main window, the
 // alarm dialog, their boxes, the notice or the help window; captions that fit their controls and
 // keep one letter each; F1 opens the English help file.
-#include "platform/DBusNotifications.h"
-#include "platform/ProgramLanguage.h"
-#include "platform/QtMessageBoxes.h"
+#include "platform/desktop/QtOkBoxes.h"
+#include "platform/notifications/DBusNotifications.h"
+#include "platform/process/ProgramLanguage.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
 #include "tests/ui/alarm/AlarmRig.h"
 #include "ui/help/ChmHelp.h"
@@ -285,7 +285,7 @@ void TestEnglish::qtBoxesAreEnglish()
 {
     QFETCH(QString, kind);
     QFETCH(QString, title);
-    QtMessageBoxes boxes;
+    QtOkBoxes boxes;
     QStringList seen;
     QTimer::singleShot(0, this, [&] {
         QWidget *box = nullptr;

@@ -1,8 +1,8 @@
 // The language choice: Japanese only under a Japanese locale, and the catalogs that come with
 // each language; the errors of the code without Qt reported in that language; the help file.
-#include "app/ErrorMessage.h"
-#include "engine/ClockValues.h"
-#include "platform/ProgramLanguage.h"
+#include "app/ErrorText.h"
+#include "engine/ConvertError.h"
+#include "platform/process/ProgramLanguage.h"
 #include "settings/IniFile.h"
 
 #include <QCoreApplication>
@@ -123,7 +123,7 @@ void TestProgramLanguage::reportsEscapedErrorsInItsLanguage()
     QFETCH(QString, message);
     ProgramLanguage language{QLocale(locale)};
     QVERIFY(language.install());
-    QCOMPARE(ErrorMessage(*error), message);
+    QCOMPARE(ErrorText(*error), message);
 }
 
 void TestProgramLanguage::picksTheHelpFileOfItsLanguage_data()

@@ -1,8 +1,8 @@
 #include "ui/alarm/AlarmSequence.h"
 
-#include "platform/Beep.h"
-#include "platform/FileOpener.h"
-#include "platform/Notifications.h"
+#include "platform/desktop/Beep.h"
+#include "platform/desktop/FileOpener.h"
+#include "platform/notifications/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/main/TXQ.h"

@@ -1,6 +1,6 @@
 #include "ui/main/DigitLabel.h"
 
-#include "platform/WindowPictures.h"
+#include "platform/display/WindowPictures.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,8 +1,11 @@
 #include "ui/main/TXQ.h"
 
-#include "platform/ProgramLanguage.h"
 #include "platform/help/Help.h"
-#include "settings/ProgramFolder.h"
+#include "platform/process/ProgramLanguage.h"
+#include "settings/DoubleClickFile.h"
+#include "settings/ProgramFiles.h"
+#include "settings/SoundFile.h"
+#include "settings/WorkingFolder.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/UpDown.h"
 
@@ -55,7 +58,7 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
     , m_engine(*this,
                services.clock,
                std::move(weekdays),
-               QCoreApplication::translate("ClockValues", DayCaptionPattern).toStdString())
+               QCoreApplication::translate("DayCaption", DayCaptionPattern).toStdString())
     , m_outer(*this)
     , m_host(std::make_unique<Host>(*this))
     , m_framed(*this, m_outer)

@@ -3,7 +3,7 @@
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
 #include "placement/Placement.h"
-#include "platform/TickTimer.h"
+#include "platform/time/TickTimer.h"
 #include "settings/XQSettings.h"
 #include "ui/main/FramedWindow.h"
 #include "ui/main/WhenFramed.h"
@@ -19,7 +19,7 @@ class BalloonHint;
 class DigitLabel;
 class GlyphButton;
 class Help;
-class MessageBoxes;
+class OkBoxes;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -39,7 +39,7 @@ public:
     struct Services
     {
         const Clock &clock;
-        MessageBoxes &boxes;
+        OkBoxes &boxes;
         Screens &screens;
         Help &help;
     };

@@ -1,6 +1,6 @@
 #include "ui/main/TXQ.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/OkBoxes.h"
 #include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"

@@ -1,7 +1,7 @@
 #include "ui/main/TXQ.h"
 
 #include "engine/TickSchedule.h"
-#include "platform/WindowPictures.h"
+#include "platform/display/WindowPictures.h"
 #include "platform/help/Help.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitEdit.h"

@@ -1,6 +1,6 @@
 #include "ui/main/TXQ.h"
 
-#include "platform/Screens.h"
+#include "platform/display/Screens.h"
 #include "ui/main/DigitLabel.h"
 
 #include <QTimer>

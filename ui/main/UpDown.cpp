@@ -1,6 +1,6 @@
 #include "ui/main/UpDown.h"
 
-#include "engine/ClockValues.h"
+#include "engine/IntegerText.h"
 #include "engine/UpDownText.h"
 
 #include <QEvent>

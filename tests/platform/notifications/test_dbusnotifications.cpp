@@ -2,7 +2,7 @@
 // withdrawal of the notice it returned (also when the withdrawal comes before the server's
 // answer), the default action reported only for our notice, nothing at all without a bus or
 // a server, and an end that does not wait for a server or a bus that keeps silent.
-#include "platform/DBusNotifications.h"
+#include "platform/notifications/DBusNotifications.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Beep.h"
-#include "platform/FileOpener.h"
-#include "platform/Notifications.h"
+#include "platform/desktop/Beep.h"
+#include "platform/desktop/FileOpener.h"
+#include "platform/notifications/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"

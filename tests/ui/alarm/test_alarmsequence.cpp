@@ -1,4 +1,4 @@
-#include "platform/DBusNotifications.h"
+#include "platform/notifications/DBusNotifications.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
 #include "tests/ui/alarm/AlarmRig.h"
 #include "ui/main/DigitLabel.h"

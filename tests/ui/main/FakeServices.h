@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
-#include "platform/Screens.h"
+#include "platform/desktop/OkBoxes.h"
+#include "platform/display/Screens.h"
 #include "platform/help/Help.h"
 
 #include <functional>
 #include <vector>
 
 // Boxes that record what they would show and return at once, running a test's code inside.
-class FakeBoxes final : public MessageBoxes
+class FakeBoxes final : public OkBoxes
 {
 public:
     struct Shown

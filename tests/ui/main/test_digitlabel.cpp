@@ -1,4 +1,4 @@
-#include "platform/WindowPictures.h"
+#include "platform/display/WindowPictures.h"
 #include "ui/main/DigitLabel.h"
 
 #include <QAccessible>

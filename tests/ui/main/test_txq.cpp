@@ -1,6 +1,6 @@
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/OkBoxes.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"
 #include "ui/main/AlarmHandler.h"

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QString>
-
-#include <exception>
-
-// The message of an error that escaped a handler, in the language the program speaks. The errors
-// of the code without Qt carry Japanese texts; they are looked up in the catalog here.
-QString ErrorMessage(const std::exception &error);

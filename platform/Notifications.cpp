@@ -1,7 +1,0 @@
-#include "platform/Notifications.h"
-
-Notifications::Notifications(QObject *parent)
-    : QObject(parent)
-{}
-
-Notifications::~Notifications() = default;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/notifications/Notifications.h"
+
+#include <QDBusConnection>
+#include <QFutureWatcher>
+
+#include <optional>
+#include <utility>
+
+// Notices through the notification server of a D-Bus session bus (org.freedesktop.Notifications),
+// as critical notices with the program's icon. Nothing here waits for the bus or the server: the
+// connection is made on a worker thread, and every call is asynchronous. Without a bus or a server
+// nothing is shown and nothing else changes.
+class DBusNotifications final : public Notifications
+{
+    Q_OBJECT
+
+public:
+    // busAddress is a D-Bus address (empty: no bus); iconName names the icon in the icon theme.
+    DBusNotifications(const QString &busAddress, const QString &iconName);
+    // Withdraws a notice that is still shown: the program is ending, and its notice must not
+    // outlive it. Waits for the server and the bus a quarter of a second at most.
+    ~DBusNotifications() override;
+
+    // The address of the user's session bus, or empty when there is none to reach without
+    // starting one.
+    static QString sessionBusAddress();
+
+    void post(const QString &summary, const QString &body) override;
+    void withdraw() override;
+
+private slots:
+    // Slots by name: QDBusConnection::connect takes no member-function pointers.
+    void onActionInvoked(uint id, const QString &action);
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    void connected();
+    void send(const QString &summary, const QString &body);
+    void close(uint id);
+
+    QString m_iconName;
+    QString m_connectionName;
+    QFutureWatcher<bool> m_connecting;
+    // Set until connected() has run. The future itself may be finished already while its
+    // watcher's report still waits in the event queue.
+    bool m_connectionPending = false;
+    std::optional<QDBusConnection> m_bus;
+    // A notice posted before the connection was ready.
+    std::optional<std::pair<QString, QString>> m_waiting;
+    // Counts posts and withdrawals: a reply to an older post brings the id of a notice that
+    // is no longer wanted.
+    quint64 m_generation = 0;
+    uint m_shown = 0;
+    bool m_sent = false;
+};

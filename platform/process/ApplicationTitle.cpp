@@ -1,0 +1,8 @@
+#include "platform/process/ApplicationTitle.h"
+
+#include <QCoreApplication>
+
+QString ApplicationTitle()
+{
+    return QCoreApplication::translate("ApplicationTitle", "ＸＱタイマー");
+}

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# Builds and tests the committed tree on another Debian release, in a chroot: makes a Debian root
+# with debootstrap (or reuses the complete one made before), clones HEAD of this repository into it
+# with the shared/ folder beside the clone, mounts /proc, /dev, /dev/pts and /dev/shm, runs a
+# command in the clone and unmounts again. Run as root on Debian.
+#   scripts/check-debian.sh [--release R | R] [--root DIR] [--new] [--start | -- COMMAND...]
+#     --release R  the Debian release (default trixie; bookworm, sid, ...)
+#     --root DIR   where the Debian root lives (default $XQ_DEBIAN_ROOT, else /var/tmp/xqtm-debian-R)
+#     --new        throw an existing root away and make it anew
+#     --start      run start.sh's build and install steps, without starting the program
+#     COMMAND      what to run in the clone (default ./check.sh), e.g. -- bash -c 'make; ./check.sh'
+# XQ_DEBIAN_MIRROR names the Debian mirror (default http://deb.debian.org/debian). Says how long
+# each step took and exits with the command's exit code.
+set -euo pipefail
+self=$(realpath "${BASH_SOURCE[0]}")
+repo=$(cd "$(dirname "$self")/.." && pwd)
+me=check-debian.sh
+args=("$@")
+
+die() {
+    echo "$me: $*" >&2
+    exit 1
+}
+usage() {
+    echo "usage: $me [--release R | R] [--root DIR] [--new] [--start | -- COMMAND...]" >&2
+    exit 2
+}
+
+release=trixie
+root=${XQ_DEBIAN_ROOT:-}
+new=false
+command=(./check.sh)
+start=false
+while [ $# -gt 0 ]; do
+    case $1 in
+    --release) [ $# -ge 2 ] || usage; release=$2; shift 2 ;;
+    --release=*) release=${1#*=}; shift ;;
+    --root) [ $# -ge 2 ] || usage; root=$2; shift 2 ;;
+    --root=*) root=${1#*=}; shift ;;
+    --new) new=true; shift ;;
+    --start) start=true; shift ;;
+    -h | --help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$self"; exit 0 ;;
+    --) shift; [ $# -gt 0 ] || usage; command=("$@"); break ;;
+    -*) usage ;;
+    *) release=$1; shift ;;
+    esac
+done
+[[ $release =~ ^[a-z][a-z0-9-]*$ ]] || die "not a Debian release name: $release"
+if $start; then
+    # start.sh ends by starting the program; everything before that is the build.
+    command=(bash -c 'sed "/^exec /d" start.sh >.start-build.sh && exec bash .start-build.sh')
+fi
+root=${root:-/var/tmp/xqtm-debian-$release}
+mirror=${XQ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+[ "$(id -u)" -eq 0 ] || die "must run as root (debootstrap, mount and chroot need it); try: sudo $0 ${args[*]}"
+[ -f /etc/debian_version ] || die "runs on Debian only (debootstrap and apt make the root)"
+for tool in chroot findmnt mountpoint unshare flock git; do
+    command -v "$tool" >/dev/null || die "$tool is missing"
+done
+if ! command -v debootstrap >/dev/null; then
+    echo "$me: debootstrap is missing; installing the Debian package debootstrap" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null ||
+        die "could not install debootstrap: run apt-get update, then apt-get install debootstrap"
+fi
+
+# The mounts are made in a mount namespace of our own, so that none of them outlives this script,
+# however it ends; they are still taken down in order below.
+if [ "${XQ_CHECK_DEBIAN_NAMESPACE:-}" != "$$" ]; then
+    XQ_CHECK_DEBIAN_NAMESPACE=$$ exec unshare --mount --propagation private -- "$self" "${args[@]}"
+fi
+unset XQ_CHECK_DEBIAN_NAMESPACE
+
+# Paths are compared as findmnt prints them, which escapes blanks and the like.
+[[ $root =~ ^/[A-Za-z0-9._/+-]+$ ]] || die "--root must be an absolute path of letters, digits and ._+-/: $root"
+root=$(realpath -m "$root")
+case $root/ in
+/ | /bin/* | /boot/* | /dev/* | /etc/* | /lib*/* | /proc/* | /run/* | /sbin/* | /sys/* | /usr/*)
+    die "refusing to make a Debian root at $root" ;;
+"$repo"/*) die "the Debian root must lie outside the repository: $root" ;;
+esac
+marker=$root/.xqtm-debian-root
+making=$root/.xqtm-debian-making
+clone_parent=$root/work
+name=$(basename "$repo")
+[ "$name" != shared ] || name=repository
+clone=/work/$name
+
+mkdir -p "$(dirname "$root")"
+exec 9>"$root.lock"
+flock -n 9 || die "another run is using $root (it holds $root.lock)"
+
+phase=""
+phase_began=0
+timings=()
+begin() {
+    phase=$1
+    phase_began=$SECONDS
+    echo "== $me: $phase" >&2
+}
+end() {
+    local took=$((SECONDS - phase_began))
+    timings+=("$(printf '%-22s %dm%02ds' "$phase:" $((took / 60)) $((took % 60)))")
+    echo "== $me: $phase took ${took}s" >&2
+    phase=""
+}
+
+# Everything mounted at DIR or beneath it, deepest first.
+mounts_under() {
+    findmnt -rn -o TARGET | awk -v d="$1" '$0 == d || index($0, d "/") == 1' | sort -r
+}
+# Deletes DIR, but only once nothing is mounted at it or beneath it: a bind of the host's /dev
+# must never be emptied through the root.
+remove_tree() {
+    local dir=$1 left
+    [ -e "$dir" ] || return 0
+    left=$(mounts_under "$dir")
+    [ -z "$left" ] || die "not removing $dir: still mounted beneath it:"$'\n'"$left"
+    rm -rf --one-file-system -- "$dir"
+}
+
+mounted=()
+child=""
+status=1
+cleanup() {
+    local target left
+    trap - EXIT INT TERM
+    if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
+        # unshare waits out TERM and INT; once it is gone, its PID namespace goes with it.
+        echo "$me: stopping the command in the root" >&2
+        kill -KILL "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
+    fi
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        target=${mounted[i]}
+        mountpoint -q "$target" || continue
+        umount "$target" 2>/dev/null || umount --lazy "$target" || echo "$me: could not unmount $target" >&2
+    done
+    left=$(mounts_under "$root")
+    [ -z "$left" ] || echo "$me: still mounted (they end with this script's mount namespace):"$'\n'"$left" >&2
+    [ -z "$phase" ] || echo "== $me: $phase failed after $((SECONDS - phase_began))s" >&2
+    if [ ${#timings[@]} -gt 0 ]; then
+        echo "== $me: times on $release:" >&2
+        printf '   %s\n' "${timings[@]}" >&2
+    fi
+    exit "$status"
+}
+trap 'status=$?; cleanup' EXIT
+trap 'status=130; cleanup' INT
+trap 'status=143; cleanup' TERM
+
+mount_root() {
+    local left
+    left=$(mounts_under "$root")
+    [ -z "$left" ] || die "something is already mounted in $root; unmount it first:"$'\n'"$left"
+    mount -t proc proc "$root/proc" && mounted+=("$root/proc")
+    # The host's /dev alone, without what is mounted beneath it; ptys come from the host's devpts,
+    # which the root's /dev/ptmx finds beside it.
+    mount --bind /dev "$root/dev" && mounted+=("$root/dev")
+    mkdir -p "$root/dev/pts" "$root/dev/shm"
+    mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
+    mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm" && mounted+=("$root/dev/shm")
+}
+
+# root_command DIR COMMAND...: sets run to what runs the command in DIR of the root with a clean
+# environment, in a PID namespace of its own, so that whatever it leaves running ends with it.
+root_command() {
+    local dir=$1
+    shift
+    run=(unshare --pid --fork --kill-child --mount-proc="$root/proc"
+         chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8
+         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+         /bin/bash -c 'cd "$1" && shift && exec "$@"' in-root "$dir" "$@")
+}
+in_root() {
+    local run
+    root_command "$@"
+    "${run[@]}"
+}
+
+write_sources() {
+    local suites=$release security=""
+    case $release in
+    sid | unstable | experimental) ;;
+    *)
+        suites+=" $release-updates"
+        [[ $mirror != */debian ]] || security=${mirror%/debian}/debian-security
+        ;;
+    esac
+    rm -f "$root/etc/apt/sources.list"
+    {
+        printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\n' "$mirror" "$suites"
+        [ -z "$security" ] ||
+            printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\n' "$security" "$release"
+    } >"$root/etc/apt/sources.list.d/debian.sources"
+}
+
+if [ -e "$root" ] && { $new || [ ! -f "$marker" ]; }; then
+    if $new || [ -e "$making" ] || [ -d "$root/debootstrap" ] || [ -z "$(ls -A "$root")" ]; then
+        $new || echo "$me: $root is a half-made root from an interrupted run; making it anew" >&2
+        remove_tree "$root"
+    else
+        die "$root exists but was not made by $me; remove it or choose another --root"
+    fi
+fi
+if [ -f "$marker" ]; then
+    made=$(sed -n 's/^release=//p' "$marker")
+    [ "$made" = "$release" ] || die "$root holds Debian $made, not $release; choose another --root"
+    echo "$me: reusing the Debian $release root in $root" >&2
+else
+    begin "debootstrap $release"
+    mkdir -p "$root"
+    touch "$making"
+    debootstrap --components=main "$release" "$root" "$mirror"
+    write_sources
+    # Packages installed here must not start services.
+    printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+    chmod 755 "$root/usr/sbin/policy-rc.d"
+    printf 'release=%s\nmirror=%s\nmade=%s\n' "$release" "$mirror" "$(date -u +%FT%TZ)" >"$marker"
+    rm -f "$making"
+    end
+fi
+rm -f "$root/etc/resolv.conf"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+
+mount_root
+
+# What it takes to clone the project and run its set-up, which installs the rest (scripts/deps.sh).
+# The tests name their locales in LANG and need none generated: Qt reads LANG itself.
+begin "packages"
+wanted=(git ca-certificates)
+installed=$(in_root / dpkg-query -W -f='${Status}\n' "${wanted[@]}" 2>/dev/null | grep -c "install ok installed" || true)
+if [ "$installed" -eq ${#wanted[@]} ]; then
+    echo "$me: ${wanted[*]} already installed" >&2
+else
+    in_root / env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    in_root / env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null
+fi
+end
+
+begin "clone"
+head=$(git -c safe.directory='*' -C "$repo" rev-parse HEAD)
+branch=$(git -c safe.directory='*' -C "$repo" symbolic-ref -q --short HEAD || true)
+remove_tree "$clone_parent"
+mkdir -p "$clone_parent"
+git -c safe.directory='*' clone -q --no-hardlinks --no-checkout "$repo" "$root$clone"
+if [ -n "$branch" ]; then
+    git -C "$root$clone" checkout -q -B "$branch" "$head"
+else
+    git -C "$root$clone" checkout -q --detach "$head"
+fi
+if [ -d "$repo/../shared" ]; then
+    cp -a "$repo/../shared" "$clone_parent/shared"
+fi
+echo "$me: $clone in the root is $(git -C "$root$clone" log -1 --format='%h %s')" >&2
+end
+
+shown=${command[*]}
+shown=${shown//$'\n'/ }
+[ ${#shown} -le 100 ] || shown="${shown:0:97}..."
+begin "command"
+echo "$me: running $shown in $clone" >&2
+# In the background, so that a signal to this script stops it at once; stdin stays the terminal.
+exec 3<&0
+root_command "$clone" "${command[@]}"
+"${run[@]}" <&3 3<&- &
+child=$!
+status=0
+wait "$child" || status=$?
+child=""
+end
+echo "$me: $shown exited with $status" >&2
+exit "$status"

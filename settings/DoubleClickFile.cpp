@@ -1,0 +1,36 @@
+#include "settings/DoubleClickFile.h"
+
+#include "settings/FileNameOrder.h"
+#include "settings/FolderListing.h"
+#include "settings/WorkingFolder.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+std::string FindDoubleClickFile(const std::string &dPath)
+{
+    // Without a program folder the joined name would be the root's "/ダブルクリック".
+    if (dPath.empty())
+        return {};
+    const std::string folder = dPath + "/ダブルクリック";
+    if (!FolderExists(folder)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    std::string first;
+    bool found = false;
+    FolderListing listing(folder);
+    while (const dirent *entry = listing.next()) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || listing.isFolder(*entry))
+            continue;
+        if (!found || FileNameLess(name, first)) {
+            found = true;
+            first = name;
+        }
+    }
+    if (!found)
+        return {};
+    return "\"" + folder + "/" + first + "\"";
+}

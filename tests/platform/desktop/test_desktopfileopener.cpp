@@ -1,0 +1,293 @@
+#include "platform/desktop/DesktopFileOpener.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+extern char **environ;
+
+namespace {
+
+constexpr int LaunchTimeoutMs = 10000;
+
+// A private X server: the desktop services behind QDesktopServices exist only on a real window
+// system, and xdg-open looks up default applications only when a display is set.
+class XvfbServer final
+{
+public:
+    XvfbServer() = default;
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+    ~XvfbServer();
+
+    // The display name, or nothing when no server could be started.
+    std::optional<std::string> start();
+
+private:
+    pid_t m_pid = 0;
+};
+
+XvfbServer::~XvfbServer()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::optional<std::string> XvfbServer::start()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const std::string displayFd = std::to_string(fds[1]);
+    const char *argv[] = {"Xvfb",
+                          "-displayfd",
+                          displayFd.c_str(),
+                          "-nolisten",
+                          "tcp",
+                          "-screen",
+                          "0",
+                          "640x480x24",
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned
+        = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char *const *>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        m_pid = 0;
+        close(fds[0]);
+        return std::nullopt;
+    }
+
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (c != '\n' || number.empty())
+        return std::nullopt;
+    return ":" + number;
+}
+
+void writeFile(const QString &path, const QByteArray &contents, bool executable = false)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(contents), contents.size());
+    if (executable)
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+}
+
+// Writes each call as its own file: the argument count and the arguments, each ended by a NUL.
+QByteArray recorderScript(const QString &callsDir)
+{
+    return "#!/bin/sh\n"
+           "call=$(mktemp '"
+           + QFile::encodeName(callsDir)
+           + "/call.XXXXXX')\n"
+             "{ printf '%s\\0' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } "
+             "> \"$call.part\"\n"
+             "mv \"$call.part\" \"$call.done\"\n";
+}
+
+bool xvfbAvailable = false;
+
+} // namespace
+
+class TestDesktopFileOpener final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void opensExactlyThePath_data();
+    void opensExactlyThePath();
+    void unquotedPathTakesTheQuotedText_data();
+    void unquotedPathTakesTheQuotedText();
+
+private:
+    QStringList calls(const QString &dir) const;
+
+    QTemporaryDir m_root;
+    QString m_filesDir;
+    QString m_workDir;
+    QString m_callsDir;
+    QString m_strayDir;
+};
+
+void TestDesktopFileOpener::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    const QDir root(m_root.path());
+    for (const char *dir : {"data/applications",
+                            "config",
+                            "system-data",
+                            "system-config",
+                            "files/ダブルクリック",
+                            "work",
+                            "calls",
+                            "stray"})
+        QVERIFY(root.mkpath(QString::fromUtf8(dir)));
+    m_filesDir = root.filePath(QStringLiteral("files/ダブルクリック"));
+    m_workDir = root.filePath(QStringLiteral("work"));
+    m_callsDir = root.filePath(QStringLiteral("calls"));
+    m_strayDir = root.filePath(QStringLiteral("stray"));
+
+    const QString recorder = root.filePath(QStringLiteral("recorder"));
+    writeFile(recorder, recorderScript(m_callsDir), true);
+    const QString strayRecorder = root.filePath(QStringLiteral("stray-recorder"));
+    writeFile(strayRecorder, recorderScript(m_strayDir), true);
+    writeFile(root.filePath(QStringLiteral("data/applications/xq-recorder.desktop")),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Recorder\n"
+              "Exec="
+                  + QFile::encodeName(recorder)
+                  + " %f\n"
+                    "MimeType=text/plain;\n");
+    writeFile(root.filePath(QStringLiteral("config/mimeapps.list")),
+              "[Default Applications]\n"
+              "text/plain=xq-recorder.desktop\n");
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath(QStringLiteral("system-data"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root.filePath(QStringLiteral("system-config"))));
+    // xdg-open's generic path: the default application from mimeapps.list, else $BROWSER.
+    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+    const QString runtimeDir = root.filePath(QStringLiteral("runtime"));
+    QVERIFY(root.mkpath(runtimeDir));
+    QVERIFY(
+        QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    qputenv("BROWSER", QFile::encodeName(strayRecorder));
+    // Where a command substitution in a name would run.
+    QVERIFY(QDir::setCurrent(m_workDir));
+}
+
+void TestDesktopFileOpener::init()
+{
+    for (const QString &dir : {m_callsDir, m_strayDir, m_workDir}) {
+        QDir calls(dir);
+        for (const QString &name : calls.entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(calls.remove(name));
+    }
+}
+
+void TestDesktopFileOpener::opensExactlyThePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("memo.txt");
+    QTest::newRow("spaces") << QStringLiteral("two  spaces .txt");
+    QTest::newRow("double quotes") << QStringLiteral("say \"hi\".txt");
+    QTest::newRow("single quote") << QStringLiteral("it's.txt");
+    QTest::newRow("semicolon") << QStringLiteral("a;b.txt");
+    QTest::newRow("command substitution") << QStringLiteral("$(touch canary).txt");
+    QTest::newRow("backticks") << QStringLiteral("`touch canary`.txt");
+    QTest::newRow("ampersand and pipe") << QStringLiteral("a & b | touch canary.txt");
+    QTest::newRow("percent escape") << QStringLiteral("100%20.txt");
+    QTest::newRow("leading dash") << QStringLiteral("-n.txt");
+    QTest::newRow("japanese") << QStringLiteral("メモ 日本語.txt");
+    QTest::newRow("everything at once")
+        << QStringLiteral("\"$(touch canary)\"; `touch canary` 'メモ' & x.txt");
+}
+
+void TestDesktopFileOpener::opensExactlyThePath()
+{
+    if (!xvfbAvailable)
+        QSKIP("Xvfb could not be started; the desktop services need a window system");
+    QFETCH(QString, name);
+    const QString path = QDir(m_filesDir).filePath(name);
+    writeFile(path, "A note for the alarm.\n");
+
+    DesktopFileOpener opener;
+    opener.openFile(path);
+
+    // A plain wait, not QTRY: a launch that records nothing should fail after one timeout.
+    const bool launched = QTest::qWaitFor(
+        [this] { return !calls(m_callsDir).isEmpty() || !calls(m_strayDir).isEmpty(); },
+        LaunchTimeoutMs);
+    QVERIFY2(launched, "no application was started");
+    QCOMPARE(calls(m_callsDir).size(), 1);
+    QFile call(QDir(m_callsDir).filePath(calls(m_callsDir).first()));
+    QVERIFY(call.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = call.readAll().split('\0');
+    // The count, the one argument and the empty piece after the last NUL.
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0), QByteArray("1"));
+    QCOMPARE(QFile::decodeName(fields.at(1)), path);
+
+    // Let anything else the launch might have started finish before looking for its traces.
+    QTest::qWait(300);
+    QCOMPARE(calls(m_callsDir).size(), 1);
+    QVERIFY(calls(m_strayDir).isEmpty());
+    QVERIFY(QDir(m_workDir).isEmpty());
+    QVERIFY(!QFile::exists(QDir(m_filesDir).filePath(QStringLiteral("canary"))));
+    QVERIFY(QFile::remove(path));
+}
+
+void TestDesktopFileOpener::unquotedPathTakesTheQuotedText_data()
+{
+    QTest::addColumn<QByteArray>("DCFile");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("quoted path") << QByteArray("\"/opt/timer/a b.txt\"")
+                                 << QStringLiteral("/opt/timer/a b.txt");
+    QTest::newRow("utf-8") << QStringLiteral("\"/opt/timer/ダブルクリック/メモ.txt\"").toUtf8()
+                           << QStringLiteral("/opt/timer/ダブルクリック/メモ.txt");
+    QTest::newRow("quotes inside")
+        << QByteArray("\"/x/say \"hi\".txt\"") << QStringLiteral("/x/say \"hi\".txt");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("empty quotes") << QByteArray("\"\"") << QString();
+    QTest::newRow("one quote") << QByteArray("\"") << QStringLiteral("\"");
+    QTest::newRow("unquoted") << QByteArray("/x/a.txt") << QStringLiteral("/x/a.txt");
+    QTest::newRow("opening quote only") << QByteArray("\"/x/a.txt") << QStringLiteral("\"/x/a.txt");
+}
+
+void TestDesktopFileOpener::unquotedPathTakesTheQuotedText()
+{
+    QFETCH(QByteArray, DCFile);
+    QFETCH(QString, path);
+    QCOMPARE(unquotedPath(DCFile.toStdString()), path);
+}
+
+QStringList TestDesktopFileOpener::calls(const QString &dir) const
+{
+    return QDir(dir).entryList({QStringLiteral("*.done")}, QDir::Files);
+}
+
+int main(int argc, char **argv)
+{
+    XvfbServer xvfb;
+    if (const std::optional<std::string> display = xvfb.start()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(*display));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        xvfbAvailable = true;
+    }
+    QApplication app(argc, argv);
+    TestDesktopFileOpener test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_desktopfileopener.moc"
