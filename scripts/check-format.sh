@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a tracked C++ file differs from what clang-format makes of it with the repository's
-# .clang-format, and names the files; `clang-format-14 -i FILE` fixes one. Anything else that
+# .clang-format, and names the files; `clang-format-19 -i FILE` fixes one. Anything else that
 # clang-format says, such as an error in a .clang-format, is shown as clang-format wrote it.
 # CLANG_FORMAT names another clang-format program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The tree is formatted with clang-format 14 (Debian 12's); other versions lay out some code
-# differently.
-format=${CLANG_FORMAT:-clang-format-14}
+# The tree is formatted with clang-format 19, which Debian 12 and 13 both have; other versions lay
+# out some code differently.
+format=${CLANG_FORMAT:-clang-format-19}
 if ! command -v "$format" >/dev/null; then
     echo "check-format.sh: $format is missing (scripts/deps.sh installs it)" >&2
     exit 1

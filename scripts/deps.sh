@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need; does nothing when all are present.
+# Installs the Debian packages that building and running the program need, and with --test also
+# those of the tests and benchmarks; does nothing when all are present. Debian 12 and 13.
 set -euo pipefail
 
+# Building and running the program. Every name here is the same on Debian 12 and 13.
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14
+    cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-l10n-tools libgl-dev libxcb1-dev
     libsdl2-mixer-dev freepats libchm-dev libcanberra-dev
     fonts-ipafont-gothic fonts-noto-cjk fonts-liberation
     xdg-utils fp-utils
 )
+# The tests, the fuzzers (clang and its unversioned sanitizer runtime), the formatting check (the
+# one pinned version: its output must not change between releases) and the benchmarks.
 if [ "${1:-}" = "--test" ]; then
-    packages+=(xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
+    packages+=(clang libclang-rt-dev clang-format-19
+               xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon)
 fi
 

@@ -53,9 +53,9 @@ while IFS='|' read -r name want says not; do
 done <<'CASES'
 formatted|0||
 untracked_only|0||
-unformatted|1|check-format.sh: not formatted with clang-format-14:;  bad.h;  sub/bad.cpp|good
-unknown_key|1|check-format.sh: clang-format-14 cannot read its configuration:|not formatted
-broken_yaml|1|check-format.sh: clang-format-14 cannot read its configuration:|not formatted
+unformatted|1|check-format.sh: not formatted with clang-format-19:;  bad.h;  sub/bad.cpp|good
+unknown_key|1|check-format.sh: clang-format-19 cannot read its configuration:|not formatted
+broken_yaml|1|check-format.sh: clang-format-19 cannot read its configuration:|not formatted
 missing_program|1|check-format.sh: no-such-clang-format is missing (scripts/deps.sh installs it)|
 CASES
 
