@@ -39,10 +39,13 @@ int sendObject(chmFile *file, chmUnitInfo *info, void *)
 {
     const std::uint64_t length = info->length;
     void *buffer = length <= MaxObjectSize ? std::malloc(length > 0 ? length : 1) : nullptr;
-    const LONGINT64 got
-        = buffer && length > 0 ? chm_retrieve_object(
-              file, info, static_cast<unsigned char *>(buffer), 0, static_cast<LONGINT64>(length))
-                               : 0;
+    const LONGINT64 got = buffer && length > 0
+                              ? chm_retrieve_object(file,
+                                                    info,
+                                                    static_cast<unsigned char *>(buffer),
+                                                    0,
+                                                    static_cast<LONGINT64>(length))
+                              : 0;
     // A file whose data cannot be read back whole is named without data, not shown cut short.
     const bool whole = buffer && got >= 0 && static_cast<std::uint64_t>(got) == length;
     const std::uint64_t sent = whole ? length : ReaderAnswer::UnreadableMark;

@@ -74,11 +74,10 @@ void TestChmContents::parse_data()
     QTest::newRow("comments are not read")
         << "<ul><!-- " + entry("Hidden", "h.html") + " -->" + entry("Shown", "s.html") + "</ul>"
         << "Shown=s.html";
-    QTest::newRow("more list ends than starts") << "</ul></ul>" + entry("A", "a.html") + "</ul>"
-                                                << "A=a.html";
+    QTest::newRow("more list ends than starts")
+        << "</ul></ul>" + entry("A", "a.html") + "</ul>" << "A=a.html";
     QTest::newRow("cut inside a tag")
-        << "<ul>" + entry("A", "a.html") + "<li><object type=\"text/si"
-        << "A=a.html";
+        << "<ul>" + entry("A", "a.html") + "<li><object type=\"text/si" << "A=a.html";
     QTest::newRow("cut inside a quoted value")
         << "<ul>" + entry("A", "a.html")
                + "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"B"

@@ -278,10 +278,10 @@ void TestRtfReader::pictures_data()
     const QByteArray jpeg = encodedImage(QSize(16, 8), "jpeg");
     const QByteArray goal("\\picwgoal600\\pichgoal300");
 
-    QTest::newRow("PNG with its metafile twin") << "a" + wordPicture("pngblip", png, goal) + "b"
-                                                << "a<picture>b" << QSizeF(40, 20);
-    QTest::newRow("JPEG with its metafile twin") << "a" + wordPicture("jpegblip", jpeg, goal) + "b"
-                                                 << "a<picture>b" << QSizeF(40, 20);
+    QTest::newRow("PNG with its metafile twin")
+        << "a" + wordPicture("pngblip", png, goal) + "b" << "a<picture>b" << QSizeF(40, 20);
+    QTest::newRow("JPEG with its metafile twin")
+        << "a" + wordPicture("jpegblip", jpeg, goal) + "b" << "a<picture>b" << QSizeF(40, 20);
     QTest::newRow("scaled") << "{\\pict\\pngblip\\picscalex50\\picscaley200" + goal + ' '
                                    + png.toHex() + '}'
                             << "<picture>" << QSizeF(20, 40);
@@ -294,9 +294,9 @@ void TestRtfReader::pictures_data()
     QTest::newRow("data given by bin")
         << "{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + ' ' + png + "}x"
         << "<picture>x" << QSizeF(8, 4);
-    QTest::newRow("in a table cell") << "\\intbl {\\pict\\pngblip " + png.toHex() + "}\\cell\\row"
-                                     << "{<picture>}\n"
-                                     << QSizeF(8, 4);
+    QTest::newRow("in a table cell")
+        << "\\intbl {\\pict\\pngblip " + png.toHex() + "}\\cell\\row" << "{<picture>}\n"
+        << QSizeF(8, 4);
     QTest::newRow("object result")
         << "{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\pngblip " + png.toHex() + "}}}"
         << "<picture>" << QSizeF(8, 4);
@@ -307,31 +307,27 @@ void TestRtfReader::pictures_data()
         << QByteArray("a{\\pict\\emfblip 0100000000}b") << "ab" << QSizeF();
     QByteArray corrupt = png;
     corrupt.replace(corrupt.size() / 2, 8, QByteArray(8, '\x55'));
-    QTest::newRow("corrupt PNG skipped") << "a{\\pict\\pngblip " + corrupt.toHex() + "}b"
-                                         << "ab" << QSizeF();
+    QTest::newRow("corrupt PNG skipped")
+        << "a{\\pict\\pngblip " + corrupt.toHex() + "}b" << "ab" << QSizeF();
     QTest::newRow("cut-off PNG skipped")
-        << "a{\\pict\\pngblip " + png.first(png.size() - 20).toHex() + "}b"
-        << "ab" << QSizeF();
+        << "a{\\pict\\pngblip " + png.first(png.size() - 20).toHex() + "}b" << "ab" << QSizeF();
     // Only the decoder of the declared format reads the data, whatever other format it holds.
     const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f904000000"
                                                "00002c00000000010001000002024401003b");
     if (QImage::fromData(gif, "gif").isNull())
         qFatal("the GIF sample does not decode as GIF");
-    QTest::newRow("GIF declared as PNG skipped") << "a{\\pict\\pngblip " + gif.toHex() + "}b"
-                                                 << "ab" << QSizeF();
+    QTest::newRow("GIF declared as PNG skipped")
+        << "a{\\pict\\pngblip " + gif.toHex() + "}b" << "ab" << QSizeF();
     QTest::newRow("no data") << QByteArray("a{\\pict\\pngblip}b") << "ab" << QSizeF();
-    QTest::newRow("format not given") << "a{\\pict " + png.toHex() + "}b"
-                                      << "ab" << QSizeF();
+    QTest::newRow("format not given") << "a{\\pict " + png.toHex() + "}b" << "ab" << QSizeF();
     QTest::newRow("more pixels than a picture may take")
         << "a{\\pict\\pngblip "
                + encodedImage(QSize(5000, 4000), "png", QImage::Format_Mono).toHex() + "}b"
         << "ab" << QSizeF();
     QTest::newRow("in a skipped destination")
-        << "a{\\*\\madeup{\\pict\\pngblip " + png.toHex() + "}}b"
-        << "ab" << QSizeF();
+        << "a{\\*\\madeup{\\pict\\pngblip " + png.toHex() + "}}b" << "ab" << QSizeF();
     QTest::newRow("picture inside a picture")
-        << "a{\\pict\\pngblip{\\pict\\pngblip " + png.toHex() + "}}b"
-        << "ab" << QSizeF();
+        << "a{\\pict\\pngblip{\\pict\\pngblip " + png.toHex() + "}}b" << "ab" << QSizeF();
 }
 
 void TestRtfReader::pictures()
