@@ -12,6 +12,7 @@
 
 class XQView;
 
+// The countdown's state: idle, counting down, the alarm moment reached, the alarm being given.
 enum class TTimerST : std::uint8_t { stIni, stCount, stAlarmBegin, stAlarmEnd };
 
 inline constexpr std::string_view InputErrorText
@@ -34,7 +35,9 @@ public:
               WeekdayNames weekdays,
               std::string dayCaptionPattern = DayCaptionPattern);
 
+    // Writes the day caption and sets NextDate.
     void DateCaption();
+    // One tick: the clock, the caption after midnight, the countdown's next step.
     void XTimerTimer();
     void BtnStartClick();
     void BtnQClick();
@@ -45,10 +48,14 @@ public:
     void ShowInputError();
 
     TTimerST TimerST = TTimerST::stIni;
+    // The latest tick's moment and the alarm's.
     TDateTime NowT = 0;
     TDateTime EndT = 0;
+    // What the time left counts to: EndT's second plus 999 ms, so that it shows 0 at the alarm.
     TDateTime DecT = 0;
+    // The midnight after the day in the caption.
     TDateTime NextDate = 0;
+    // The parts of the latest time taken apart: the clock, or the time left.
     std::uint16_t Hour = 0;
     std::uint16_t Min = 0;
     std::uint16_t Sec = 0;

@@ -3,12 +3,18 @@
 #include <cstdint>
 #include <string>
 
-// The main window as the countdown engine sees it, with the names of its controls.
+// The main window as the countdown engine sees it, with the names of its controls (NAMES.md).
 // Texts are UTF-8.
+
+// The fields: A the clock time (Jikoku), B the duration (Jikan); H, M, S hours, minutes, seconds.
 enum class EditId { EdAH, EdAM, EdAS, EdBH, EdBM, EdBS };
+// The up-down arrows beside those fields, in the same order.
 enum class UpDownId { UAH, UAM, UAS, UBH, UBM, UBS };
+// The clock's hour, minute and second digits.
 enum class DigitId { THH, TMM, TSS };
+// The panels of each mode's three fields.
 enum class PanelId { PnlJikoku, PnlJikan };
+// The mode buttons (clock time, duration), Start, Pause (BtnQ) and Redo (BtnR).
 enum class ControlId { RBjikoku, RBjikan, BtnStart, BtnQ, BtnR };
 
 class XQView
@@ -35,6 +41,8 @@ public:
     virtual void showErrorBox(const std::string &text, int x, int y) = 0;
     virtual void showInfoBox(const std::string &text, int x, int y) = 0;
 
+    // The alarm's first step at its moment (the beep without a sound file, the window brought
+    // forward), then, a tick later, the alarm itself (file, sound, dialog; not a clean-up).
     virtual void AlarmBegin() = 0;
     virtual void AlarmEnd() = 0;
 };

@@ -32,6 +32,8 @@ public:
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
 
+    // The message's view (REd) above the row of buttons (Panel1): OK, End (BitBtn1), Help
+    // (Button2).
     QFrame *Panel1;
     QTextEdit *REd;
     QPushButton *BtnOK;

@@ -68,7 +68,8 @@ public:
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }
 
-    // The program folder and what start-up found in it.
+    // The program folder and what start-up found in it: the double-click file in double quotes
+    // (or ""), and whether a sound file was found.
     std::string dPath;
     std::string DCFile;
     bool UseSound = false;
@@ -76,7 +77,10 @@ public:
     // The alarm dialog's place and size, kept here between its shows and runs.
     DialogGeometry dialogGeometry;
 
-    // The window's controls.
+    // The window's controls (NAMES.md): the top row with the size buttons (compact, full) and the
+    // clock's digits and unit labels; the frame of the two modes, clock time (A, Jikoku) and
+    // duration (B, Jikan), each with a mode button and hour, minute and second fields (Ed) with
+    // their up-down arrows (U); the bottom row with Start, Redo (BtnR), Pause (BtnQ) and End.
     QWidget *PnlTop;
     QWidget *PnlTopLeft;
     QToolButton *BtnMini;
@@ -110,6 +114,7 @@ public:
     QPushButton *BtnEnd;
     QPushButton *BtnR;
     QPushButton *BtnQ;
+    // The tick at each second, and the buttons' hints.
     TickTimer *XTimer;
     BalloonHint *BalloonHint1;
 
@@ -141,6 +146,7 @@ public:
     void RBjikokuDblClick();
     void XTimerTimer();
     void FormShow();
+    // The keys that no control took: F1 help, F2 compact size, F3 full size.
     void FormKeyDown(int key);
 
 protected:
