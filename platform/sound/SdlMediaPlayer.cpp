@@ -187,7 +187,7 @@ bool SdlMediaPlayer::play()
     ++m_generation;
     hookGeneration.store(m_generation);
     m_playing = true;
-    if (m_sdl->Mix_PlayMusic(m_music, 0) == 0)
+    if (m_sdl->Mix_PlayMusic(static_cast<Mix_Music *>(m_music), 0) == 0)
         return true;
 
     m_errorString = QString::fromUtf8(m_sdl->SDL_GetError());
@@ -240,7 +240,7 @@ void SdlMediaPlayer::releaseDevice()
         m_sdl->Mix_HaltMusic();
     }
     if (m_music) {
-        m_sdl->Mix_FreeMusic(m_music);
+        m_sdl->Mix_FreeMusic(static_cast<Mix_Music *>(m_music));
         m_music = nullptr;
     }
     if (m_source) {

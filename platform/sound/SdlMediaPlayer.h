@@ -3,7 +3,6 @@
 #include "platform/sound/MediaPlayer.h"
 
 struct SDL_RWops;
-struct _Mix_Music;
 namespace SdlLibrary {
 struct Functions;
 }
@@ -45,7 +44,9 @@ private:
     bool m_audioSubsystem = false;
     bool m_audioOpen = false;
     SDL_RWops *m_source = nullptr;
-    _Mix_Music *m_music = nullptr;
+    // The mixer's Mix_Music, whose declaration differs between the mixer's versions (a struct of
+    // another name before 2.8), so that only SdlMediaPlayer.cpp names it.
+    void *m_music = nullptr;
     // Counts plays and closes, so that a notice posted for an earlier play is recognised and
     // dropped.
     quint64 m_generation = 0;
