@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <QTimeZone>
 
 #include <chrono>
 #include <cstdlib>
@@ -89,13 +90,13 @@ void TestSystemClock::localAtForeseesSummerTime_data()
     QTest::addColumn<QTime>("local");
 
     QTest::newRow("spring, the last second of winter time")
-        << QDateTime(QDate(2027, 3, 28), QTime(0, 59, 59), Qt::UTC) << QTime(1, 59, 59);
+        << QDateTime(QDate(2027, 3, 28), QTime(0, 59, 59), QTimeZone::utc()) << QTime(1, 59, 59);
     QTest::newRow("spring, the change")
-        << QDateTime(QDate(2027, 3, 28), QTime(1, 0, 0), Qt::UTC) << QTime(3, 0, 0);
+        << QDateTime(QDate(2027, 3, 28), QTime(1, 0, 0), QTimeZone::utc()) << QTime(3, 0, 0);
     QTest::newRow("autumn, the last second of summer time")
-        << QDateTime(QDate(2027, 10, 31), QTime(0, 59, 59), Qt::UTC) << QTime(2, 59, 59);
+        << QDateTime(QDate(2027, 10, 31), QTime(0, 59, 59), QTimeZone::utc()) << QTime(2, 59, 59);
     QTest::newRow("autumn, the change")
-        << QDateTime(QDate(2027, 10, 31), QTime(1, 0, 0), Qt::UTC) << QTime(2, 0, 0);
+        << QDateTime(QDate(2027, 10, 31), QTime(1, 0, 0), QTimeZone::utc()) << QTime(2, 0, 0);
 }
 
 void TestSystemClock::localAtForeseesSummerTime()
