@@ -183,6 +183,11 @@ void TXMsgDlg::keyPressEvent(QKeyEvent *event)
         askHelp(200);
         return;
     }
+    // The desktop's key for quitting a program ends it as the end button does.
+    if (event->matches(QKeySequence::Quit)) {
+        BitBtn1->click();
+        return;
+    }
     // A caption's letter alone presses its button while a button has the focus. The letters come
     // from the captions, so they follow the language the dialog speaks.
     const bool onButton = qobject_cast<QPushButton *>(focusWidget()) != nullptr;

@@ -97,6 +97,12 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     closing->setShortcuts(closingKeys);
     addAction(closing);
     connect(closing, &QAction::triggered, this, &QWidget::close);
+    // The key for quitting ends the whole program, as it does in the program's other windows.
+    auto *quitting = new QAction(this);
+    quitting->setObjectName(QStringLiteral("helpQuit"));
+    quitting->setShortcuts(QKeySequence::Quit);
+    addAction(quitting);
+    connect(quitting, &QAction::triggered, this, &ChmHelpWindow::quitRequested);
 
     // Sized for Japanese text: about 40 characters of a page and 16 of the contents.
     const QFontMetrics metrics = fontMetrics();

@@ -162,6 +162,11 @@ bool TXQ::eventFilter(QObject *watched, QEvent *event)
     // the window previews it without taking it from the control.
     const bool starts = watched != this || focusWidget() == nullptr;
     if (starts) {
+        // The desktop's key for quitting a program ends it as the end button does.
+        if (key.matches(QKeySequence::Quit)) {
+            BtnEnd->click();
+            return true;
+        }
         FormKeyDown(key.key());
         if (stepSpinner(watched, key))
             return true;
