@@ -247,12 +247,12 @@ Click OK to resume it with the time that was left.</translation>
     <message>
         <source> □時□分□秒&quot;に&quot;(&amp;A)</source>
         <extracomment>The mode that sets the alarm at a time of day. The squares picture the fields below in Japanese; a translation names the mode in words.</extracomment>
-        <translation> At a &amp;time of day</translation>
+        <translation>At a &amp;time of day</translation>
     </message>
     <message>
         <source> □時間□分□秒&quot;後&quot;(&amp;B) </source>
         <extracomment>The mode that sets the alarm after a duration. The squares picture the fields below in Japanese; a translation names the mode in words.</extracomment>
-        <translation> After a &amp;duration</translation>
+        <translation>After a &amp;duration</translation>
     </message>
     <message>
         <source>スタート(&amp;S)</source>
@@ -335,6 +335,12 @@ Click OK to resume it with the time that was left.</translation>
         <source>時間</source>
         <comment>mode name</comment>
         <translation>After a duration</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <comment>clock minutes and seconds</comment>
+        <extracomment>How the clock writes its minutes and seconds: %1 is the number without a leading zero, %2 the same in two digits.</extracomment>
+        <translation>%2</translation>
     </message>
 </context>
 <context>

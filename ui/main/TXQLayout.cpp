@@ -102,6 +102,9 @@ void TXQ::buildLayout()
         b->setIconSize(QSize(16, 16));
         b->setFocusPolicy(Qt::NoFocus);
     }
+    //: How the clock writes its minutes and seconds: %1 is the number without a leading zero, %2
+    //: the same in two digits.
+    m_clockDigits = tr("%1", "clock minutes and seconds");
     THH = makeDigits(PnlTop, "THH", 28, "23");
     //: The mark after the clock's hours; the label is one character wide and shows its last line.
     //: A single punctuation mark, such as a colon, is drawn in the digits' size between them.
