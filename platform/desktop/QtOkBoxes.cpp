@@ -1,5 +1,6 @@
 #include "platform/desktop/QtOkBoxes.h"
 
+#include "platform/desktop/QuitKey.h"
 #include "platform/process/ApplicationTitle.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->matches(QKeySequence::Quit)) {
+        if (IsQuitKey(*event)) {
             m_quitPressed = true;
             defaultButton()->click();
             return;

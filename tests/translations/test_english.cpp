@@ -8,6 +8,7 @@
 #include "tests/ui/alarm/AlarmRig.h"
 #include "ui/help/ChmHelp.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitLabel.h"
 #include "ui/main/UpDown.h"
 
 #include <QAbstractButton>
@@ -111,11 +112,14 @@ QStringList cutOff(QWidget *window)
     return cut;
 }
 
-// The access keys of a window's buttons, each with the captions that name it.
+// The access keys of a window's buttons, each with the captions that name it. A key works only in
+// its own window, so the buttons of a dialog that the window owns do not count.
 QMultiMap<QKeySequence, QString> accessKeys(QWidget *window)
 {
     QMultiMap<QKeySequence, QString> keys;
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() != window)
+            continue;
         const QKeySequence key = QKeySequence::mnemonic(button->text());
         if (!key.isEmpty())
             keys.insert(key, button->text());

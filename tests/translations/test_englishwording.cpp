@@ -95,8 +95,9 @@ QStringList bracketedKeys(const QString &text)
 // unit alone where a clock mark belongs.
 QStringList unitsInATimeOfDay(const QString &text)
 {
-    static const QRegularExpression unit(QStringLiteral(
-        "(\\d|%\\d)\\s*(h|hrs?|hours?|m|mins?|minutes?|s|secs?|seconds?)\\b|^\\s*[A-Za-z]+\\s*$"));
+    static const QRegularExpression unit(
+        QStringLiteral("(?<![\\d%])(\\d+|%\\d)\\s*(h|hrs?|hours?|m|mins?|minutes?|s|secs?|seconds?)"
+                       "\\b|^\\s*[A-Za-z]+\\s*$"));
     QStringList found;
     for (auto it = unit.globalMatch(text); it.hasNext();)
         found << it.next().captured();

@@ -1,6 +1,7 @@
 #include "ui/alarm/TXMsgDlg.h"
 
 #include "message/MessageFile.h"
+#include "platform/desktop/QuitKey.h"
 #include "platform/help/Help.h"
 #include "ui/alarm/TimeOfDayCaption.h"
 #include "ui/main/BalloonHint.h"
@@ -184,7 +185,7 @@ void TXMsgDlg::keyPressEvent(QKeyEvent *event)
         return;
     }
     // The desktop's key for quitting a program ends it as the end button does.
-    if (event->matches(QKeySequence::Quit)) {
+    if (IsQuitKey(*event)) {
         BitBtn1->click();
         return;
     }

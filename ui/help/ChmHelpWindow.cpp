@@ -1,6 +1,7 @@
 #include "ui/help/ChmHelpWindow.h"
 
 #include "chm/ChmContextMap.h"
+#include "platform/desktop/QuitKey.h"
 #include "ui/help/ChmBrowser.h"
 
 #include <QAction>
@@ -100,7 +101,7 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     // The key for quitting ends the whole program, as it does in the program's other windows.
     auto *quitting = new QAction(this);
     quitting->setObjectName(QStringLiteral("helpQuit"));
-    quitting->setShortcuts(QKeySequence::Quit);
+    quitting->setShortcut(QuitKey());
     addAction(quitting);
     connect(quitting, &QAction::triggered, this, &ChmHelpWindow::quitRequested);
 

@@ -1,5 +1,6 @@
 #include "ui/main/TXQ.h"
 
+#include "platform/desktop/QuitKey.h"
 #include "platform/help/Help.h"
 #include "platform/process/ProgramLanguage.h"
 #include "settings/DoubleClickFile.h"
@@ -163,7 +164,7 @@ bool TXQ::eventFilter(QObject *watched, QEvent *event)
     const bool starts = watched != this || focusWidget() == nullptr;
     if (starts) {
         // The desktop's key for quitting a program ends it as the end button does.
-        if (key.matches(QKeySequence::Quit)) {
+        if (IsQuitKey(key)) {
             BtnEnd->click();
             return true;
         }
