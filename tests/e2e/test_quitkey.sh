@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Ctrl+Q, the desktop's key for quitting, ends the built program as its end button does, in
 # Japanese and in English: from the main window, from a message box (once the box has closed),
-# from the alarm dialog and from the help window. Each time the exit code is 0 and the settings
-# are saved.
+# from the alarm dialog and from the help window, also one opened from the dialog. Each time the
+# exit code is 0 and the settings are saved.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -82,5 +82,16 @@ for locale in ja_JP.UTF-8 en_US.UTF-8; do
     xdotool key F1
     help=$(wait_window "$help_title" "$pid")
     quit_in "help window" "$help" 6 1
+
+    # Help opened from the alarm dialog: the dialog's own end, its geometry saved.
+    start
+    start_duration 0 0 3
+    dialog=$(wait_window "$dialog_title" "$pid")
+    xdotool windowactivate --sync "$dialog"
+    wait_focus "$dialog"
+    xdotool key alt+h
+    help=$(wait_window "$help_title" "$pid")
+    quit_in "help window over the alarm dialog" "$help" 0 3
+    [ "$(ini_value "$ini" M_H)" -gt 0 ] || { echo "$locale: the dialog's geometry was not saved"; exit 1; }
 done
 echo "Ctrl+Q: main window, message box, alarm dialog and help window, in Japanese and English"
