@@ -20,6 +20,7 @@
 
 #include <QIcon>
 #include <QLocale>
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -115,6 +116,9 @@ int main(int argc, char **argv)
     app.setErrorReport(&boxes);
 
     TXQ XQ({clock, boxes, screens, help}, ProgramLanguage::weekdayNames());
+    // The key for quitting, pressed in a box, ends the program after the box as the end button
+    // does; the boxes come only while the alarm dialog is hidden.
+    boxes.setQuitAction([&XQ] { XQ.BtnEnd->click(); });
     const ProgramIcon icon(XQ, programIcon);
     try {
         XQ.FormCreate(ExecutablePath());
@@ -135,6 +139,14 @@ int main(int argc, char **argv)
     DBusNotifications notifications(DBusNotifications::sessionBusAddress(), QStringLiteral("xqtm"));
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(alarm);
+    // The key for quitting, pressed in the help window, ends the program by the end button of
+    // the window the user works in: the alarm dialog while it is up, else the main window.
+    QObject::connect(&help, &ChmHelp::quitRequested, &XQ, [&XQ, &XMsgDlg] {
+        if (XMsgDlg.isVisible())
+            XMsgDlg.BitBtn1->click();
+        else
+            XQ.BtnEnd->click();
+    });
     // The end of the session ends the program as its end button does; quitting closes an open
     // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.
     QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::endWhenFramed);

@@ -13,22 +13,22 @@
     <message>
         <source>&lt;p&gt;ページ %1 はこのヘルプファイルにありません。&lt;/p&gt;</source>
         <extracomment>A link to a page the help file does not hold; %1 is the page&apos;s path.</extracomment>
-        <translation>&lt;p&gt;The page %1 is not in this help file.&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;This help file has no page %1.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
     <name>ChmHelp</name>
     <message>
         <source>ファイルが見つかりません。</source>
-        <translation>The file is missing.</translation>
+        <translation>The file does not exist.</translation>
     </message>
     <message>
         <source>ファイルを読み取れません。</source>
-        <translation>The file cannot be read.</translation>
+        <translation>The file could not be read.</translation>
     </message>
     <message>
         <source>ヘルプファイルを読むプログラム xqtm-chmread を起動できません。</source>
-        <translation>The program xqtm-chmread that reads the help file cannot be started.</translation>
+        <translation>The help reader, xqtm-chmread, could not be started.</translation>
     </message>
     <message>
         <source>ファイルが壊れているか、ヘルプファイルの形式ではありません。</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>表示するページがファイルの中にありません。</source>
-        <translation>The page to show is not in the file.</translation>
+        <translation>The file does not contain the requested page.</translation>
     </message>
 </context>
 <context>
@@ -71,20 +71,20 @@
     <name>ConvertError</name>
     <message>
         <source>時刻に変換できない値が渡されました</source>
-        <translation>A value was given that is not a time of day</translation>
+        <translation>A time or duration in the settings file is out of range</translation>
     </message>
 </context>
 <context>
     <name>Countdown</name>
     <message>
         <source>入力した数字が間違っています。</source>
-        <translation>The number you entered is not valid.</translation>
+        <translation>Enter hours from 0 to 23 and minutes and seconds from 0 to 59. A duration cannot be zero.</translation>
     </message>
     <message>
         <source>カウントダウンを停止しました。ＯＫとすると、<byte value="xd"/>
 停止時の残り時間でカウントダウンを始めます。</source>
-        <translation>The countdown has stopped. OK starts it again<byte value="xd"/>
-with the time that was left.</translation>
+        <translation>The countdown is paused.<byte value="xd"/>
+Click OK to resume it with the time that was left.</translation>
     </message>
 </context>
 <context>
@@ -108,7 +108,7 @@ with the time that was left.</translation>
     <name>IniFile</name>
     <message>
         <source>%1 に書き込めません</source>
-        <translation>Cannot write to %1</translation>
+        <translation>The settings could not be saved to %1</translation>
     </message>
 </context>
 <context>
@@ -188,7 +188,7 @@ with the time that was left.</translation>
     <message>
         <source>ＸＱタイマー終了(&amp;E)</source>
         <extracomment>Closes the dialog and ends the program; its letter also works alone while a button has the focus.</extracomment>
-        <translation>Clos&amp;e XQ Timer</translation>
+        <translation>&amp;Quit XQ Timer</translation>
     </message>
     <message>
         <source>ヘルプ(&amp;H)</source>
@@ -197,12 +197,12 @@ with the time that was left.</translation>
     </message>
     <message>
         <source>閉じる</source>
-        <translation>Close</translation>
+        <translation>Close this message</translation>
     </message>
     <message>
         <source>本体も閉じる</source>
         <extracomment>The end button&apos;s hint: the main window closes with the dialog.</extracomment>
-        <translation>Close the main window too</translation>
+        <translation>Close this message and quit XQ Timer</translation>
     </message>
     <message>
         <source>Data.rtf のデータ</source>
@@ -211,12 +211,13 @@ with the time that was left.</translation>
     </message>
     <message>
         <source>お知らせ</source>
-        <translation>Message</translation>
+        <translation>Alarm message</translation>
     </message>
     <message>
         <source>%1 時 %2 分 %3 秒のお知らせ</source>
-        <extracomment>The caption names the alarm time: %1 hours, %2 minutes, %3 seconds, as typed.</extracomment>
-        <translation>Alarm at %1 h %2 min %3 s</translation>
+        <comment>time of day</comment>
+        <extracomment>The caption names the alarm&apos;s time of day: %1 hour, %2 minute, %3 second as the fields show them; %4 the hour as a number, %5 and %6 the minute and second in two digits.</extracomment>
+        <translation>Alarm at %4:%5:%6</translation>
     </message>
 </context>
 <context>
@@ -224,20 +225,20 @@ with the time that was left.</translation>
     <message>
         <source>&#x3000;&#x3000;時</source>
         <comment>clock unit</comment>
-        <extracomment>The unit under the clock&apos;s hours; the label is one character wide and shows its last line.</extracomment>
-        <translation>h</translation>
+        <extracomment>The mark after the clock&apos;s hours; the label is one character wide and shows its last line. A single punctuation mark, such as a colon, is drawn in the digits&apos; size between them.</extracomment>
+        <translation>:</translation>
     </message>
     <message>
         <source>&#x3000;&#x3000;分</source>
         <comment>clock unit</comment>
-        <extracomment>The unit under the clock&apos;s minutes.</extracomment>
-        <translation>m</translation>
+        <extracomment>The mark after the clock&apos;s minutes.</extracomment>
+        <translation>:</translation>
     </message>
     <message>
         <source>&#x3000;&#x3000;秒</source>
         <comment>clock unit</comment>
-        <extracomment>The unit under the clock&apos;s seconds.</extracomment>
-        <translation>s</translation>
+        <extracomment>The mark after the clock&apos;s seconds.</extracomment>
+        <translation> </translation>
     </message>
     <message>
         <source> タイマーをセットする </source>
@@ -245,13 +246,13 @@ with the time that was left.</translation>
     </message>
     <message>
         <source> □時□分□秒&quot;に&quot;(&amp;A)</source>
-        <extracomment>The mode that sets the alarm at a clock time; the squares picture the fields below.</extracomment>
-        <translation> &amp;At □:□:□</translation>
+        <extracomment>The mode that sets the alarm at a time of day. The squares picture the fields below in Japanese; a translation names the mode in words.</extracomment>
+        <translation>At a &amp;time of day</translation>
     </message>
     <message>
         <source> □時間□分□秒&quot;後&quot;(&amp;B) </source>
-        <extracomment>The mode that sets the alarm after a duration; the squares picture the fields below.</extracomment>
-        <translation> After □h □m □s (&amp;B) </translation>
+        <extracomment>The mode that sets the alarm after a duration. The squares picture the fields below in Japanese; a translation names the mode in words.</extracomment>
+        <translation>After a &amp;duration</translation>
     </message>
     <message>
         <source>スタート(&amp;S)</source>
@@ -259,7 +260,7 @@ with the time that was left.</translation>
     </message>
     <message>
         <source>XQタイマー終了(&amp;C)</source>
-        <translation>&amp;Close XQ Timer</translation>
+        <translation>&amp;Quit XQ Timer</translation>
     </message>
     <message>
         <source>やり直し(&amp;R)</source>
@@ -268,72 +269,78 @@ with the time that was left.</translation>
     </message>
     <message>
         <source>停止(&amp;Q)</source>
-        <extracomment>Stops a running duration; the box that follows offers to go on with the time left.</extracomment>
-        <translation>Stop(&amp;Q)</translation>
+        <extracomment>Pauses a running duration; the box that follows resumes it with the time left.</extracomment>
+        <translation>&amp;Pause</translation>
     </message>
     <message>
         <source>時と分だけ</source>
-        <translation>Hours and minutes only</translation>
+        <translation>Compact size: hours and minutes only</translation>
     </message>
     <message>
         <source>標準の大きさ</source>
-        <translation>Standard size</translation>
+        <translation>Full size</translation>
     </message>
     <message>
         <source>タイマーのスタート</source>
-        <translation>Start the timer</translation>
+        <translation>Start the countdown</translation>
     </message>
     <message>
         <source>閉じる</source>
-        <translation>Close</translation>
+        <translation>Save the settings and quit</translation>
     </message>
     <message>
         <source>時刻・時間のセットから</source>
-        <translation>Back to setting the time</translation>
+        <translation>Cancel the countdown and set the time again</translation>
     </message>
     <message>
         <source>カウントダウンの停止</source>
-        <translation>Stop the countdown</translation>
+        <translation>Pause the countdown</translation>
     </message>
     <message>
         <source>時刻 時</source>
         <comment>field name</comment>
-        <translation>Clock time hours</translation>
+        <translation>Time of day, hour</translation>
     </message>
     <message>
         <source>時刻 分</source>
         <comment>field name</comment>
-        <translation>Clock time minutes</translation>
+        <translation>Time of day, minute</translation>
     </message>
     <message>
         <source>時刻 秒</source>
         <comment>field name</comment>
-        <translation>Clock time seconds</translation>
+        <translation>Time of day, second</translation>
     </message>
     <message>
         <source>時間 時</source>
         <comment>field name</comment>
-        <translation>Duration hours</translation>
+        <translation>Duration, hours</translation>
     </message>
     <message>
         <source>時間 分</source>
         <comment>field name</comment>
-        <translation>Duration minutes</translation>
+        <translation>Duration, minutes</translation>
     </message>
     <message>
         <source>時間 秒</source>
         <comment>field name</comment>
-        <translation>Duration seconds</translation>
+        <translation>Duration, seconds</translation>
     </message>
     <message>
         <source>時刻</source>
         <comment>mode name</comment>
-        <translation>Clock time</translation>
+        <translation>At a time of day</translation>
     </message>
     <message>
         <source>時間</source>
         <comment>mode name</comment>
-        <translation>Duration</translation>
+        <translation>After a duration</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <comment>clock minutes and seconds</comment>
+        <extracomment>How the clock writes its minutes and seconds: %1 is the number without a leading zero, %2 the same in two digits.</extracomment>
+        <translation>%2</translation>
     </message>
 </context>
 <context>
@@ -341,12 +348,12 @@ with the time that was left.</translation>
     <message>
         <source>%1 を増やす</source>
         <extracomment>The spinner&apos;s upper arrow; %1 is the field&apos;s name.</extracomment>
-        <translation>Increase %1</translation>
+        <translation>%1: up one</translation>
     </message>
     <message>
         <source>%1 を減らす</source>
         <extracomment>The spinner&apos;s lower arrow; %1 is the field&apos;s name.</extracomment>
-        <translation>Decrease %1</translation>
+        <translation>%1: down one</translation>
     </message>
 </context>
 <context>

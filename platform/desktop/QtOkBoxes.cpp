@@ -1,8 +1,10 @@
 #include "platform/desktop/QtOkBoxes.h"
 
+#include "platform/desktop/QuitKey.h"
 #include "platform/process/ApplicationTitle.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -10,75 +12,96 @@
 
 namespace {
 
-// The one button of every box, "OK" in every language.
-void addOkButton(QMessageBox &box)
-{
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-}
-
-// A box that stands with its outer top-left corner at a given point.
-class PlacedBox final : public QMessageBox
+// A box with the one button of every box, "OK" in every language, standing with its outer
+// top-left corner at a given point when one is given. The key for quitting presses OK and is
+// remembered.
+class OkBox final : public QMessageBox
 {
 public:
-    PlacedBox(QWidget *parent, Icon icon, const QString &title, const QString &text, int x, int y)
+    OkBox(QWidget *parent,
+          Icon icon,
+          const QString &title,
+          const QString &text,
+          std::optional<QPoint> place)
         : QMessageBox(icon, title, text, QMessageBox::NoButton, parent)
-        , m_x(x)
-        , m_y(y)
+        , m_place(place)
     {
-        addOkButton(*this);
+        QPushButton *ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        setDefaultButton(ok);
+        setEscapeButton(ok);
     }
+
+    bool quitPressed() const { return m_quitPressed; }
 
 protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
+        if (!m_place)
+            return;
         const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
         const QSize outer = frameGeometry().size();
-        const int x = m_x >= 0 ? m_x : area.x() + (area.width() - outer.width()) / 2;
-        const int y = m_y >= 0 ? m_y : area.y() + (area.height() - outer.height()) / 2;
+        const int x
+            = m_place->x() >= 0 ? m_place->x() : area.x() + (area.width() - outer.width()) / 2;
+        const int y
+            = m_place->y() >= 0 ? m_place->y() : area.y() + (area.height() - outer.height()) / 2;
         move(x, y);
     }
 
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (IsQuitKey(*event)) {
+            m_quitPressed = true;
+            defaultButton()->click();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
 private:
-    int m_x;
-    int m_y;
+    std::optional<QPoint> m_place;
+    bool m_quitPressed = false;
 };
 
-void run(QWidget *parent,
-         QMessageBox::Icon icon,
-         const QString &title,
-         const QString &text,
-         int x,
-         int y)
+} // namespace
+
+void QtOkBoxes::setQuitAction(std::function<void()> action)
 {
-    PlacedBox box(parent, icon, title, text, x, y);
-    box.exec();
+    m_quitAction = std::move(action);
 }
 
-} // namespace
+void QtOkBoxes::run(QWidget *parent,
+                    QMessageBox::Icon icon,
+                    const QString &title,
+                    const QString &text,
+                    std::optional<QPoint> place)
+{
+    OkBox box(parent, icon, title, text, place);
+    box.exec();
+    // Queued, so that what the box's OK leads to (a countdown that goes on, an abandoned start)
+    // is done before the program ends.
+    if (box.quitPressed() && m_quitAction)
+        QMetaObject::invokeMethod(qApp, m_quitAction, Qt::QueuedConnection);
+}
 
 void QtOkBoxes::error(QWidget *parent, const QString &text, int x, int y)
 {
     //: The caption of the box that reports a wrong input.
-    run(parent, QMessageBox::Critical, tr("エラー"), text, x, y);
+    run(parent, QMessageBox::Critical, tr("エラー"), text, QPoint(x, y));
 }
 
 void QtOkBoxes::information(QWidget *parent, const QString &text, int x, int y)
 {
     //: The caption of the box that tells the countdown has stopped.
-    run(parent, QMessageBox::Information, tr("情報"), text, x, y);
+    run(parent, QMessageBox::Information, tr("情報"), text, QPoint(x, y));
 }
 
 void QtOkBoxes::errorReport(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(),
-                    ErrorReportText(message),
-                    QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    addOkButton(box);
-    box.exec();
+    run(QApplication::activeWindow(),
+        QMessageBox::Critical,
+        ApplicationTitle(),
+        ErrorReportText(message),
+        std::nullopt);
 }

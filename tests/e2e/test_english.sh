@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built program under locales that are not Japanese: the language comes from the environment
 # and the catalog built into the program. Under en_US.UTF-8 a three-second countdown ends in the
-# alarm dialog with an English caption, and Alt+E (the same key as in Japanese) ends the program;
-# under C the day caption is English too.
+# alarm dialog whose English caption names the time as H:MM:SS, and Alt+Q, the key its English
+# caption underlines, ends the program; under C the day caption is English too.
 set -euo pipefail
 program=$1
 artifacts=$2
@@ -22,12 +22,19 @@ day='"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$'
 (LANG=en_US.UTF-8 "$folder/XQTM") &
 pid=$!
 win=$(wait_window "$day") || { echo "no English day caption under en_US.UTF-8"; exit 1; }
-start_jikan "$win" 0 0 3
-dialog=$(wait_window '"Alarm at [0-9]+ h [0-9]+ min [0-9]+ s"$') || {
+# The keys of start_jikan, with the English access key of the duration mode.
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key alt+d
+xdotool key Tab ctrl+a type 0
+xdotool key Tab ctrl+a type 0
+xdotool key Tab ctrl+a type 3
+xdotool key Return
+dialog=$(wait_window '"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$') || {
     echo "no alarm dialog with an English caption"; xprop -id "$win" _NET_WM_NAME; exit 1; }
 sleep 1
 import -window root "$artifacts/english-alarm.png"
-xdotool windowactivate --sync "$dialog" key alt+e
+xdotool windowactivate --sync "$dialog" key alt+q
 wait_exit "$pid"
 
 (LANG=C "$folder/XQTM") &

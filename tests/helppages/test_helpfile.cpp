@@ -209,7 +209,7 @@ void TestHelpFile::initTestCase_data()
     QTest::newRow("English") << QStringLiteral(HELP_FILE_EN) << 0x0409u << "XQ Timer Help"
                              << "About XQ Timer"
                              << "The alarm dialog"
-                             << "Close XQ Timer"
+                             << "Quit XQ Timer"
                              << QRegularExpression(QStringLiteral("<h1>[A-Z][^<]*</h1>"))
                              << "ダブルクリック";
 }

@@ -8,6 +8,7 @@
 #include "tests/ui/alarm/AlarmRig.h"
 #include "ui/help/ChmHelp.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitLabel.h"
 #include "ui/main/UpDown.h"
 
 #include <QAbstractButton>
@@ -111,11 +112,14 @@ QStringList cutOff(QWidget *window)
     return cut;
 }
 
-// The access keys of a window's buttons, each with the captions that name it.
+// The access keys of a window's buttons, each with the captions that name it. A key works only in
+// its own window, so the buttons of a dialog that the window owns do not count.
 QMultiMap<QKeySequence, QString> accessKeys(QWidget *window)
 {
     QMultiMap<QKeySequence, QString> keys;
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() != window)
+            continue;
         const QKeySequence key = QKeySequence::mnemonic(button->text());
         if (!key.isEmpty())
             keys.insert(key, button->text());
@@ -155,6 +159,8 @@ private slots:
     void dialogIsEnglish();
     void captionsFitTheirControls();
     void accessKeysStayOnePerButton();
+    void dialogLettersFollowTheCaptions_data();
+    void dialogLettersFollowTheCaptions();
     void engineBoxesAreEnglish();
     void qtBoxesAreEnglish_data();
     void qtBoxesAreEnglish();
@@ -192,8 +198,17 @@ void TestEnglish::mainWindowIsEnglish()
     // 2026-12-15 is a Tuesday.
     QCOMPARE(XQ.windowTitle(), QStringLiteral("Tue 15"));
     QCOMPARE(XQ.BtnStart->text(), QStringLiteral("&Start"));
-    QCOMPARE(XQ.UAH->accessibleName(), QStringLiteral("Clock time hours"));
-    QVERIFY(texts.contains(QStringLiteral("Increase Duration seconds")));
+    QCOMPARE(XQ.UAH->accessibleName(), QStringLiteral("Time of day, hour"));
+    QVERIFY(texts.contains(QStringLiteral("Duration, seconds: up one")));
+    // The modes are named in words, and the clock row reads as a time of day: 12:00:00.
+    QCOMPARE(XQ.RBjikoku->text().remove(u'&').trimmed(), XQ.RBjikoku->accessibleName());
+    QCOMPARE(XQ.RBjikan->text().remove(u'&').trimmed(), XQ.RBjikan->accessibleName());
+    QCOMPARE(XQ.THH->text() + XQ.Label1->text() + XQ.TMM->text() + XQ.Label2->text()
+                 + XQ.TSS->text() + XQ.Label3->text().trimmed(),
+             QStringLiteral("12:00:00"));
+    // The colons are drawn as part of the digits, level with their middle.
+    QCOMPARE(XQ.Label1->font().pixelSize(), XQ.THH->font().pixelSize());
+    QVERIFY(XQ.Label1->alignment() & Qt::AlignVCenter);
     // The day caption follows the date in English too.
     rig.clock.set(2027, 1, 1, 0, 0, 1, 0);
     rig.tick(0);
@@ -209,7 +224,13 @@ void TestEnglish::dialogIsEnglish()
     rig.XMsgDlg->FormShow();
     const QStringList texts = textsOf(rig.XMsgDlg.get(), *rig.XQ->BalloonHint1);
     QCOMPARE(japanese(texts), QStringList());
-    QCOMPARE(rig.XMsgDlg->windowTitle(), QStringLiteral("Alarm at 7 h 05 min 0 s"));
+    // A time of day as English writes it, whatever the fields hold.
+    QCOMPARE(rig.XMsgDlg->windowTitle(), QStringLiteral("Alarm at 7:05:00"));
+    rig.XQ->EdAH->setText(QStringLiteral("23"));
+    rig.XQ->EdAM->setText(QStringLiteral("9"));
+    rig.XQ->EdAS->setText(QStringLiteral("59"));
+    rig.XMsgDlg->FormShow();
+    QCOMPARE(rig.XMsgDlg->windowTitle(), QStringLiteral("Alarm at 23:09:59"));
     // Without a message file the fallback text speaks English, its bold words selected.
     QVERIFY(
         rig.XMsgDlg->REd->toPlainText().contains(QStringLiteral("Data.rtf could not be read.")));
@@ -233,19 +254,48 @@ void TestEnglish::accessKeysStayOnePerButton()
     EnglishRig rig;
     QCOMPARE(repeatedKeys(rig.XQ.get()), QStringList());
     QCOMPARE(repeatedKeys(rig.XMsgDlg.get()), QStringList());
-    // The same keys as in Japanese, so that the keys of the help hold in both languages.
+    // Letters of the English words, which the help's key tables name.
     const auto key = [](QAbstractButton *button) {
         return QKeySequence::mnemonic(button->text());
     };
-    QCOMPARE(key(rig.XQ->RBjikoku), QKeySequence(QStringLiteral("Alt+A")));
-    QCOMPARE(key(rig.XQ->RBjikan), QKeySequence(QStringLiteral("Alt+B")));
+    QCOMPARE(key(rig.XQ->RBjikoku), QKeySequence(QStringLiteral("Alt+T")));
+    QCOMPARE(key(rig.XQ->RBjikan), QKeySequence(QStringLiteral("Alt+D")));
     QCOMPARE(key(rig.XQ->BtnStart), QKeySequence(QStringLiteral("Alt+S")));
     QCOMPARE(key(rig.XQ->BtnR), QKeySequence(QStringLiteral("Alt+R")));
-    QCOMPARE(key(rig.XQ->BtnQ), QKeySequence(QStringLiteral("Alt+Q")));
-    QCOMPARE(key(rig.XQ->BtnEnd), QKeySequence(QStringLiteral("Alt+C")));
+    QCOMPARE(key(rig.XQ->BtnQ), QKeySequence(QStringLiteral("Alt+P")));
+    QCOMPARE(key(rig.XQ->BtnEnd), QKeySequence(QStringLiteral("Alt+Q")));
     // The dialog also takes these letters alone while a button has the focus.
-    QCOMPARE(key(rig.XMsgDlg->BitBtn1), QKeySequence(QStringLiteral("Alt+E")));
+    QCOMPARE(key(rig.XMsgDlg->BitBtn1), QKeySequence(QStringLiteral("Alt+Q")));
     QCOMPARE(key(rig.XMsgDlg->Button2), QKeySequence(QStringLiteral("Alt+H")));
+}
+
+void TestEnglish::dialogLettersFollowTheCaptions_data()
+{
+    QTest::addColumn<Qt::Key>("letter");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("helpRequests");
+    QTest::newRow("Q quits") << Qt::Key_Q << int(TXMsgDlg::ResultAbort) << 0;
+    QTest::newRow("H opens help") << Qt::Key_H << int(TXMsgDlg::ResultCancel) << 1;
+    QTest::newRow("E, the Japanese letter, does nothing")
+        << Qt::Key_E << int(TXMsgDlg::ResultCancel) << 0;
+}
+
+// In English the dialog's letters without Alt are the ones its English captions underline.
+void TestEnglish::dialogLettersFollowTheCaptions()
+{
+    QFETCH(Qt::Key, letter);
+    QFETCH(int, result);
+    QFETCH(int, helpRequests);
+    EnglishRig rig;
+    rig.whenShown([&] {
+        rig.XMsgDlg->activateWindow();
+        QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
+        QTest::keyClick(rig.XMsgDlg->BtnOK, letter);
+        if (rig.XMsgDlg->isVisible())
+            rig.XMsgDlg->BtnOK->click();
+    });
+    QCOMPARE(rig.XMsgDlg->ShowModal(), result);
+    QCOMPARE(int(rig.help.requests.size()), helpRequests);
 }
 
 void TestEnglish::engineBoxesAreEnglish()
@@ -264,9 +314,10 @@ void TestEnglish::engineBoxesAreEnglish()
     for (const auto &box : rig.boxes.shown)
         shown << box.kind + QLatin1Char(' ') + box.text;
     QCOMPARE(shown,
-             QStringList({QStringLiteral("error The number you entered is not valid."),
-                          QStringLiteral("information The countdown has stopped. OK starts it "
-                                         "again\r\nwith the time that was left.")}));
+             QStringList({QStringLiteral("error Enter hours from 0 to 23 and minutes and seconds "
+                                         "from 0 to 59. A duration cannot be zero."),
+                          QStringLiteral("information The countdown is paused.\r\nClick OK to "
+                                         "resume it with the time that was left.")}));
 }
 
 void TestEnglish::qtBoxesAreEnglish_data()
@@ -311,7 +362,7 @@ void TestEnglish::noticeIsEnglish()
     FakeNotificationServer server;
     QVERIFY(server.start(bus.address()));
     DBusNotifications notifications(bus.address(), QStringLiteral("xqtm"));
-    notifications.post(QStringLiteral("Alarm at 17 h 5 min 0 s"), QStringLiteral("Tea"));
+    notifications.post(QStringLiteral("Alarm at 17:05:00"), QStringLiteral("Tea"));
     QTRY_COMPARE(server.notices.size(), 1);
     QCOMPARE(server.notices.first().appName, QStringLiteral("XQ Timer"));
     QCOMPARE(server.notices.first().actions,
@@ -336,7 +387,7 @@ void TestEnglish::noticeIsEnglish()
     rig.tick();
     QCOMPARE(posted.size(), 1);
     QCOMPARE(japanese(posted), QStringList());
-    QVERIFY2(posted.first().startsWith(QStringLiteral("post Alarm at 12 h 0 min 1 s|"))
+    QVERIFY2(posted.first().startsWith(QStringLiteral("post Alarm at 12:00:01|"))
                  && posted.first().contains(QStringLiteral("\nTime's up!\n")),
              qPrintable(posted.first()));
 }

@@ -108,11 +108,13 @@ void TestProgramLanguage::reportsEscapedErrorsInItsLanguage_data()
     QTest::newRow("Japanese settings write")
         << "ja_JP" << SharedError(refused) << "/home/ユーザー/XQ/XQTM.ini に書き込めません";
     QTest::newRow("English settings write, the file name kept")
-        << "en_US" << SharedError(refused) << "Cannot write to /home/ユーザー/XQ/XQTM.ini";
+        << "en_US" << SharedError(refused)
+        << "The settings could not be saved to /home/ユーザー/XQ/XQTM.ini";
     QTest::newRow("Japanese time value")
         << "ja_JP" << SharedError(convert) << "時刻に変換できない値が渡されました";
     QTest::newRow("English time value")
-        << "en_US" << SharedError(convert) << "A value was given that is not a time of day";
+        << "en_US" << SharedError(convert)
+        << "A time or duration in the settings file is out of range";
     QTest::newRow("another error as it is") << "en_US" << SharedError(other) << "std::bad_alloc";
 }
 

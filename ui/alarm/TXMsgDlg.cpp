@@ -1,7 +1,9 @@
 #include "ui/alarm/TXMsgDlg.h"
 
 #include "message/MessageFile.h"
+#include "platform/desktop/QuitKey.h"
 #include "platform/help/Help.h"
+#include "ui/alarm/TimeOfDayCaption.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DoorIcon.h"
 #include "ui/main/MakeControl.h"
@@ -146,9 +148,12 @@ void TXMsgDlg::reject()
 
 void TXMsgDlg::FormShow()
 {
-    //: The caption names the alarm time: %1 hours, %2 minutes, %3 seconds, as typed.
-    setWindowTitle(tr("%1 時 %2 分 %3 秒のお知らせ")
-                       .arg(m_XQ.EdAH->text(), m_XQ.EdAM->text(), m_XQ.EdAS->text()));
+    //: The caption names the alarm's time of day: %1 hour, %2 minute, %3 second as the fields
+    //: show them; %4 the hour as a number, %5 and %6 the minute and second in two digits.
+    setWindowTitle(TimeOfDayCaption(tr("%1 時 %2 分 %3 秒のお知らせ", "time of day"),
+                                    m_XQ.EdAH->text(),
+                                    m_XQ.EdAM->text(),
+                                    m_XQ.EdAS->text()));
 }
 
 void TXMsgDlg::FormCloseQuery()
@@ -179,16 +184,21 @@ void TXMsgDlg::keyPressEvent(QKeyEvent *event)
         askHelp(200);
         return;
     }
-    // A caption's letter alone presses its button while a button has the focus.
+    // The desktop's key for quitting a program ends it as the end button does.
+    if (IsQuitKey(*event)) {
+        BitBtn1->click();
+        return;
+    }
+    // A caption's letter alone presses its button while a button has the focus. The letters come
+    // from the captions, so they follow the language the dialog speaks.
     const bool onButton = qobject_cast<QPushButton *>(focusWidget()) != nullptr;
     if (onButton && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
-        if (event->key() == Qt::Key_E) {
-            BitBtn1->click();
-            return;
-        }
-        if (event->key() == Qt::Key_H) {
-            Button2->click();
-            return;
+        for (QPushButton *button : {BitBtn1, Button2}) {
+            const QKeySequence letter = QKeySequence::mnemonic(button->text());
+            if (!letter.isEmpty() && letter[0].key() == event->key()) {
+                button->click();
+                return;
+            }
         }
     }
     QDialog::keyPressEvent(event);

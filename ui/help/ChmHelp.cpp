@@ -135,8 +135,10 @@ void ChmHelp::show(const std::shared_ptr<const ChmArchive> &archive)
 
 ChmHelpWindow *ChmHelp::window()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = new ChmHelpWindow;
+        connect(m_window, &ChmHelpWindow::quitRequested, this, &ChmHelp::quitRequested);
+    }
     // A window opened while a modal dialog is up must belong to that dialog, or the dialog
     // would block it; it then stays with the dialog, which is harmless once that closes.
     QWidget *modal = QApplication::activeModalWidget();

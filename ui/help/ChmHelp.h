@@ -29,6 +29,10 @@ public:
 
     void showContext(const QString &helpFile, int context) override;
 
+signals:
+    // The key for quitting the program was pressed in the help window.
+    void quitRequested();
+
 private:
     void show(const std::shared_ptr<const ChmArchive> &archive);
     ChmHelpWindow *window();

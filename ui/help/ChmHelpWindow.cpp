@@ -1,6 +1,7 @@
 #include "ui/help/ChmHelpWindow.h"
 
 #include "chm/ChmContextMap.h"
+#include "platform/desktop/QuitKey.h"
 #include "ui/help/ChmBrowser.h"
 
 #include <QAction>
@@ -97,6 +98,12 @@ ChmHelpWindow::ChmHelpWindow(QWidget *parent)
     closing->setShortcuts(closingKeys);
     addAction(closing);
     connect(closing, &QAction::triggered, this, &QWidget::close);
+    // The key for quitting ends the whole program, as it does in the program's other windows.
+    auto *quitting = new QAction(this);
+    quitting->setObjectName(QStringLiteral("helpQuit"));
+    quitting->setShortcut(QuitKey());
+    addAction(quitting);
+    connect(quitting, &QAction::triggered, this, &ChmHelpWindow::quitRequested);
 
     // Sized for Japanese text: about 40 characters of a page and 16 of the contents.
     const QFontMetrics metrics = fontMetrics();

@@ -32,6 +32,10 @@ public:
                    const QUrl &url);
     void showFailure(const QString &message);
 
+signals:
+    // The desktop's key for quitting a program was pressed here.
+    void quitRequested();
+
 private:
     void fillContents(const std::vector<ChmContents::Item> &contents);
     void fitContentsPane();

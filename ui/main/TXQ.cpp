@@ -1,5 +1,6 @@
 #include "ui/main/TXQ.h"
 
+#include "platform/desktop/QuitKey.h"
 #include "platform/help/Help.h"
 #include "platform/process/ProgramLanguage.h"
 #include "settings/DoubleClickFile.h"
@@ -162,6 +163,11 @@ bool TXQ::eventFilter(QObject *watched, QEvent *event)
     // the window previews it without taking it from the control.
     const bool starts = watched != this || focusWidget() == nullptr;
     if (starts) {
+        // The desktop's key for quitting a program ends it as the end button does.
+        if (IsQuitKey(key)) {
+            BtnEnd->click();
+            return true;
+        }
         FormKeyDown(key.key());
         if (stepSpinner(watched, key))
             return true;

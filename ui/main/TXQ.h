@@ -175,6 +175,8 @@ private:
     std::unique_ptr<Host> m_host;
     AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;
+    // How the clock row writes its minutes and seconds, in the language the program speaks.
+    QString m_clockDigits;
     std::string m_soundFile;
     WhenFramed m_framed;
     bool m_shown = false;

@@ -75,7 +75,14 @@ void TXQ::setPosition(UpDownId id, std::uint16_t position)
 
 void TXQ::setDigits(DigitId id, const std::string &text)
 {
-    widgetOf(id)->setText(QString::fromStdString(text));
+    QString shown = QString::fromStdString(text);
+    // The hours stand alone; the minutes and seconds follow a mark, which some languages write
+    // as a time of day, in two digits.
+    if (id != DigitId::THH)
+        shown = QString(m_clockDigits)
+                    .replace(QLatin1String("%1"), shown)
+                    .replace(QLatin1String("%2"), shown.rightJustified(2, u'0'));
+    widgetOf(id)->setText(shown);
 }
 
 void TXQ::setCaption(const std::string &caption)

@@ -50,11 +50,19 @@ DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *ini
 QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &caption)
 {
     auto *label = makeControl<QLabel>(parent, name, QRect(x, 3, 13, 39), caption);
+    label->setTextFormat(Qt::PlainText);
+    // A caption that is one mark between the numbers, such as the colon of a time, is drawn as
+    // part of the digits: their size, level with their middle.
+    const QString mark = caption.trimmed();
+    if (mark.size() == 1 && mark.front().isPunct()) {
+        label->setFont(digitFont(38));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
     label->setFont(uiFont(13));
     label->setWordWrap(true);
     // The caption's first two lines are blank, so the unit sits level with the digits' bottom.
     label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -94,19 +102,24 @@ void TXQ::buildLayout()
         b->setIconSize(QSize(16, 16));
         b->setFocusPolicy(Qt::NoFocus);
     }
+    //: How the clock writes its minutes and seconds: %1 is the number without a leading zero, %2
+    //: the same in two digits.
+    m_clockDigits = tr("%1", "clock minutes and seconds");
     THH = makeDigits(PnlTop, "THH", 28, "23");
-    //: The unit under the clock's hours; the label is one character wide and shows its last line.
+    //: The mark after the clock's hours; the label is one character wide and shows its last line.
+    //: A single punctuation mark, such as a colon, is drawn in the digits' size between them.
     Label1 = makeUnit(PnlTop, "Label1", 74, tr("　　時", "clock unit"));
     TMM = makeDigits(PnlTop, "TMM", 91, "59");
-    //: The unit under the clock's minutes.
+    //: The mark after the clock's minutes.
     Label2 = makeUnit(PnlTop, "Label2", 137, tr("　　分", "clock unit"));
     TSS = makeDigits(PnlTop, "TSS", 154, "59");
-    //: The unit under the clock's seconds.
+    //: The mark after the clock's seconds.
     Label3 = makeUnit(PnlTop, "Label3", 200, tr("　　秒", "clock unit"));
 
     GroupBox1 = makeControl<QGroupBox>(
         this, "GroupBox1", QRect(3, 52, 218, 157), tr(" タイマーをセットする "));
-    //: The mode that sets the alarm at a clock time; the squares picture the fields below.
+    //: The mode that sets the alarm at a time of day. The squares picture the fields below in
+    //: Japanese; a translation names the mode in words.
     RBjikoku = makeControl<QRadioButton>(
         GroupBox1, "RBjikoku", QRect(8, 19, 205, 17), tr(" □時□分□秒\"に\"(&A)"));
     PnlJikoku = makeControl<QWidget>(GroupBox1, "PnlJikoku", QRect(24, 42, 189, 37));
@@ -117,7 +130,8 @@ void TXQ::buildLayout()
     EdAS = makeEdit(PnlJikoku, "EdAS", 129, "59");
     UAS = makeControl<UpDown>(PnlJikoku, "UAS", QRect(165, 0, 17, 37), EdAS, 59);
 
-    //: The mode that sets the alarm after a duration; the squares picture the fields below.
+    //: The mode that sets the alarm after a duration. The squares picture the fields below in
+    //: Japanese; a translation names the mode in words.
     RBjikan = makeControl<QRadioButton>(
         GroupBox1, "RBjikan", QRect(8, 85, 205, 17), tr(" □時間□分□秒\"後\"(&B) "));
     RBjikan->setChecked(true);
@@ -141,7 +155,7 @@ void TXQ::buildLayout()
     BtnEnd->setIconSize(QSize(18, 18));
     //: Back to setting the time: the countdown ends and the fields can be changed again.
     BtnR = makeControl<QPushButton>(Panel4, "BtnR", QRect(3, 3, 75, 25), tr("やり直し(&R)"));
-    //: Stops a running duration; the box that follows offers to go on with the time left.
+    //: Pauses a running duration; the box that follows resumes it with the time left.
     BtnQ = makeControl<QPushButton>(Panel4, "BtnQ", QRect(80, 3, 65, 25), tr("停止(&Q)"));
     for (QPushButton *b : {static_cast<QPushButton *>(BtnStart), BtnEnd, BtnR, BtnQ})
         b->setAutoDefault(false);
@@ -203,8 +217,8 @@ void TXQ::nameForScreenReaders()
         field.edit->setAccessibleName(field.name);
         field.spinner->setFieldName(field.name);
     }
-    // The mode captions are a picture of the fields in squares and quotes; a screen reader gets
-    // the mode's name, the same one that starts its fields' names.
+    // The Japanese mode captions are a picture of the fields in squares and quotes; a screen
+    // reader gets the mode's name in words.
     RBjikoku->setAccessibleName(tr("時刻", "mode name"));
     RBjikan->setAccessibleName(tr("時間", "mode name"));
     BtnMini->setAccessibleName(BalloonHint1->hint(BtnMini));

@@ -23,6 +23,8 @@ private slots:
     void closingPaths();
     void helpRequests_data();
     void helpRequests();
+    void quitKeyPressesTheEndButton_data();
+    void quitKeyPressesTheEndButton();
     void caption_data();
     void caption();
     void fallbackText();
@@ -147,6 +149,34 @@ void TestTXMsgDlg::helpRequests()
         QCOMPARE(rig.help.requests[0].first, rig.folder.filePath("XQTM.chm"));
         QCOMPARE(rig.help.requests[0].second, context);
     }
+}
+
+void TestTXMsgDlg::quitKeyPressesTheEndButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("on OK") << "BtnOK";
+    QTest::newRow("on help") << "Button2";
+    QTest::newRow("in the text") << "REd";
+}
+
+// Ctrl+Q, the desktop's key for quitting, ends the program as the end button does, from every
+// control, with the geometry remembered.
+void TestTXMsgDlg::quitKeyPressesTheEndButton()
+{
+    QFETCH(QString, focus);
+    AlarmRig rig;
+    rig.XMsgDlg->move(111, 122);
+    rig.whenShown([&] {
+        rig.XMsgDlg->activateWindow();
+        QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
+        auto *control = rig.XMsgDlg->findChild<QWidget *>(focus);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Q, Qt::ControlModifier);
+    });
+    QCOMPARE(rig.XMsgDlg->ShowModal(), TXMsgDlg::ResultAbort);
+    QCOMPARE(rig.XQ->dialogGeometry.MLeft, rig.XMsgDlg->frameGeometry().left());
+    QCOMPARE(rig.XQ->dialogGeometry.MTop, rig.XMsgDlg->frameGeometry().top());
+    QVERIFY(rig.help.requests.empty());
 }
 
 void TestTXMsgDlg::caption_data()

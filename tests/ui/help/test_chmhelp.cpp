@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -113,6 +114,7 @@ private slots:
     void windowIsReusedAndFileReadAtEachRequest();
     void keysThatCloseTheWindow_data();
     void keysThatCloseTheWindow();
+    void quitKeyAsksToQuit();
     void contentsPaneFollowsTheFile();
     void styleSheetsAndPicturesComeFromTheFile();
     void linksBackAndForward();
@@ -330,6 +332,30 @@ void TestChmHelp::keysThatCloseTheWindow()
         QVERIFY(shownWhenRead().contains(DefaultText));
         QTRY_COMPARE(QApplication::activeWindow(), window.data());
     }
+}
+
+// The key for quitting ends the program, which the help window leaves to its owner: it asks once
+// and stays as it is, from the page and from the contents pane.
+void TestChmHelp::quitKeyAsksToQuit()
+{
+    ChmHelp help(Reader);
+    QSignalSpy asked(&help, &ChmHelp::quitRequested);
+    help.showContext(file("good"), 0);
+    QVERIFY(shownWhenRead().contains(DefaultText));
+    QPointer<QWidget> window = helpWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window.data());
+    int times = 0;
+    for (const char *name : {"helpBrowser", "helpContents"}) {
+        auto *focus = window->findChild<QWidget *>(QString::fromLatin1(name));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(asked.size(), ++times);
+        QVERIFY(window->isVisible());
+    }
+    // Q alone is a letter, not the key for quitting.
+    QTest::keyClick(window->findChild<QWidget *>(QStringLiteral("helpBrowser")), Qt::Key_Q);
+    QCOMPARE(asked.size(), times);
+    window->close();
 }
 
 void TestChmHelp::contentsPaneFollowsTheFile()

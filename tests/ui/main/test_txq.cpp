@@ -116,6 +116,8 @@ private slots:
     void startUpShowsClockCaptionAndPreview();
     void enterStartsAndEscapeEnds_data();
     void enterStartsAndEscapeEnds();
+    void quitKeyEndsLikeEscape_data();
+    void quitKeyEndsLikeEscape();
     void functionKeys();
     void modeButtons();
     void spinners_data();
@@ -293,6 +295,37 @@ void TestTXQ::enterStartsAndEscapeEnds()
     // Escape ends the program also while counting.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!rig.XQ->isVisible());
+}
+
+void TestTXQ::quitKeyEndsLikeEscape_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("counting");
+    QTest::newRow("from an edit") << "EdBS" << false;
+    QTest::newRow("from a spinner") << "UAM" << false;
+    QTest::newRow("from a mode button") << "RBjikan" << false;
+    QTest::newRow("from the reset button while counting") << "BtnR" << true;
+}
+
+// Ctrl+Q, the desktop's key for quitting, ends the program as the end button does; the focused
+// control does not take it as typing.
+void TestTXQ::quitKeyEndsLikeEscape()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, counting);
+    Rig rig;
+    rig.showAndFocus();
+    if (counting) {
+        rig.XQ->BtnStartClick();
+        QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stCount);
+    }
+    auto *control = rig.XQ->findChild<QWidget *>(focus);
+    control->setFocus();
+    const QString before = rig.XQ->EdBS->text();
+    QTest::keyClick(control, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!rig.XQ->isVisible());
+    QCOMPARE(rig.XQ->EdBS->text(), before);
+    QVERIFY(rig.boxes.shown.empty());
 }
 
 void TestTXQ::functionKeys()
