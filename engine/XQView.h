@@ -6,7 +6,7 @@
 // The main window as the countdown engine sees it, with the names of its controls (NAMES.md).
 // Texts are UTF-8.
 
-// The fields: A the clock time (Jikoku), B the duration (Jikan); H, M, S hours, minutes, seconds.
+// The fields: A the time of day (Jikoku), B the duration (Jikan); H, M, S hours, minutes, seconds.
 enum class EditId { EdAH, EdAM, EdAS, EdBH, EdBM, EdBS };
 // The up-down arrows beside those fields, in the same order.
 enum class UpDownId { UAH, UAM, UAS, UBH, UBM, UBS };
@@ -14,7 +14,7 @@ enum class UpDownId { UAH, UAM, UAS, UBH, UBM, UBS };
 enum class DigitId { THH, TMM, TSS };
 // The panels of each mode's three fields.
 enum class PanelId { PnlJikoku, PnlJikan };
-// The mode buttons (clock time, duration), Start, Pause (BtnQ) and Redo (BtnR).
+// The mode buttons (time of day, duration), Start, Pause (BtnQ) and Reset (BtnR).
 enum class ControlId { RBjikoku, RBjikan, BtnStart, BtnQ, BtnR };
 
 class XQView

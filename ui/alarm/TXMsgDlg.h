@@ -14,7 +14,7 @@ class QPushButton;
 class QTextEdit;
 class TXQ;
 
-// The alarm dialog: the message text, a caption naming the alarm time, OK, the end button and
+// The alarm dialog: the message text, a caption naming the alarm time, OK, Quit and
 // Help. It is created once, hidden, and shown modally for every alarm.
 class TXMsgDlg final : public QDialog
 {
@@ -28,11 +28,11 @@ public:
 
     // Restores and places the remembered geometry and loads the message from "Data.rtf".
     void FormCreate();
-    // Shows the dialog modally; returns 3 after the end button, else 2.
+    // Shows the dialog modally; returns 3 after Quit, else 2.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
 
-    // The message's view (REd) above the row of buttons (Panel1): OK, End (BitBtn1), Help
+    // The message's view (REd) above the row of buttons (Panel1): OK, Quit (BitBtn1), Help
     // (Button2).
     QFrame *Panel1;
     QTextEdit *REd;

@@ -78,9 +78,9 @@ public:
     DialogGeometry dialogGeometry;
 
     // The window's controls (NAMES.md): the top row with the size buttons (compact, full) and the
-    // clock's digits and unit labels; the frame of the two modes, clock time (A, Jikoku) and
+    // clock's digits and unit labels; the frame of the two modes, time of day (A, Jikoku) and
     // duration (B, Jikan), each with a mode button and hour, minute and second fields (Ed) with
-    // their up-down arrows (U); the bottom row with Start, Redo (BtnR), Pause (BtnQ) and End.
+    // their up-down arrows (U); the bottom row with Start, Reset (BtnR), Pause (BtnQ) and Quit.
     QWidget *PnlTop;
     QWidget *PnlTopLeft;
     QToolButton *BtnMini;
