@@ -47,29 +47,27 @@ private:
     int m_y;
 };
 
-void run(QWidget *parent,
-         QMessageBox::Icon icon,
-         const QString &title,
-         const QString &text,
-         int x,
-         int y)
-{
-    PlacedBox box(parent, icon, title, text, x, y);
-    box.exec();
-}
-
 } // namespace
+
+void QtOkBoxes::run(QMessageBox &box)
+{
+    m_open.emplace_back(&box);
+    box.exec();
+    m_open.pop_back();
+}
 
 void QtOkBoxes::error(QWidget *parent, const QString &text, int x, int y)
 {
     //: The caption of the box that reports a wrong input.
-    run(parent, QMessageBox::Critical, tr("エラー"), text, x, y);
+    PlacedBox box(parent, QMessageBox::Critical, tr("エラー"), text, x, y);
+    run(box);
 }
 
 void QtOkBoxes::information(QWidget *parent, const QString &text, int x, int y)
 {
     //: The caption of the box that tells the countdown has stopped.
-    run(parent, QMessageBox::Information, tr("情報"), text, x, y);
+    PlacedBox box(parent, QMessageBox::Information, tr("情報"), text, x, y);
+    run(box);
 }
 
 void QtOkBoxes::errorReport(const QString &message)
@@ -80,5 +78,14 @@ void QtOkBoxes::errorReport(const QString &message)
                     QMessageBox::NoButton,
                     QApplication::activeWindow());
     addOkButton(box);
-    box.exec();
+    run(box);
+}
+
+void QtOkBoxes::closeOpen()
+{
+    // Innermost first: an outer box's loop can only end once the loops inside it have.
+    for (auto box = m_open.rbegin(); box != m_open.rend(); ++box) {
+        if (*box)
+            (*box)->done(QMessageBox::Ok);
+    }
 }
