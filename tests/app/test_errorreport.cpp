@@ -45,9 +45,10 @@ protected:
     void customEvent(QEvent *) override { throw std::runtime_error("書き込めません"); }
 };
 
-// Runs body once a modal box is open, from inside its loop; a box that no body closed is closed
-// after a long while, so that a failing test ends instead of waiting for ever.
-void whenBoxOpen(QObject *context, std::function<void()> body)
+// Runs body once a modal box is open, from inside its loop. A box that is still open after a long
+// while is closed and noted in the flag, so that a failing test ends instead of waiting for ever.
+// Both timers end with the context, which the test keeps until its end.
+void whenBoxOpen(QObject *context, std::function<void()> body, bool &leftOpen)
 {
     auto *poll = new QTimer(context);
     QObject::connect(poll, &QTimer::timeout, context, [poll, body] {
@@ -57,9 +58,12 @@ void whenBoxOpen(QObject *context, std::function<void()> body)
         }
     });
     poll->start(10);
-    QTimer::singleShot(60000, context, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
+    leftOpen = false;
+    QTimer::singleShot(60000, context, [&leftOpen] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            leftOpen = true;
             box->close();
+        }
     });
 }
 
@@ -154,9 +158,12 @@ void TestErrorReport::aSignalInTheMainLoopEndsTheRun()
         QCoreApplication::exit(0);
     });
     // A box of the main loop is ended by the end of the run, not closed by itself.
-    whenBoxOpen(&m_app, [] { std::raise(SIGTERM); });
+    bool leftOpen = false;
+    QObject scope;
+    whenBoxOpen(&scope, [] { std::raise(SIGTERM); }, leftOpen);
     QTimer::singleShot(0, &m_app, [&boxes] { boxes.information(nullptr, "情報", -1, -1); });
     QCOMPARE(m_app.runMainLoop(), 0);
+    QVERIFY(!leftOpen);
     QCOMPARE(ends, 1);
     QVERIFY(m_app.endRequested());
     m_app.setEndOfRun(nullptr);
@@ -185,12 +192,18 @@ void TestErrorReport::aSignalOutsideTheMainLoopClosesTheReport()
     int ends = 0;
     m_app.setEndOfRun([&ends] { ++ends; });
     bool raised = false;
-    whenBoxOpen(&m_app, [&raised, signalNumber] {
-        raised = true;
-        std::raise(signalNumber);
-    });
+    bool leftOpen = false;
+    QObject scope;
+    whenBoxOpen(
+        &scope,
+        [&raised, signalNumber] {
+            raised = true;
+            std::raise(signalNumber);
+        },
+        leftOpen);
     m_app.report(std::runtime_error("時刻に変換できない値が渡されました"));
     QVERIFY(raised);
+    QVERIFY(!leftOpen);
     QVERIFY(m_app.endRequested());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(ends, 0);
