@@ -3,7 +3,7 @@
 #include "platform/sound/SdlLibrary.h"
 
 #include "text/AsciiCase.h"
-#include "text/Utf8Sequence.h"
+#include "text/ShownName.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -47,29 +47,6 @@ SoundKind kindOf(std::string_view name)
             return kind;
     }
     return SoundKind::Unknown;
-}
-
-// The path for a message: its valid UTF-8 as text, and every byte that begins no valid sequence
-// as \xHH, so that no byte is lost from what is shown.
-QString shownPath(const std::string &path)
-{
-    std::string shown;
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const Utf8Sequence sequence = firstUtf8Sequence(rest);
-        if (sequence.length == 0) {
-            static constexpr char Digits[] = "0123456789ABCDEF";
-            const auto byte = static_cast<unsigned char>(rest.front());
-            shown += "\\x";
-            shown += Digits[byte >> 4];
-            shown += Digits[byte & 0xF];
-            rest.remove_prefix(1);
-        } else {
-            shown += rest.substr(0, static_cast<std::size_t>(sequence.length));
-            rest.remove_prefix(static_cast<std::size_t>(sequence.length));
-        }
-    }
-    return QString::fromStdString(shown);
 }
 
 // The path of a name relative to the working folder.
@@ -161,7 +138,7 @@ bool SdlMediaPlayer::open()
         return fail(tr("No sound file is set."));
 
     const std::string path = absolutePath(m_fileName);
-    const QString shown = shownPath(path);
+    const QString shown = QString::fromStdString(ShownName(path));
     const SoundKind kind = kindOf(path);
     if (kind == SoundKind::Unknown)
         return fail(tr("%1 is not a .wav, .mid, .ogg, .flac or .mp3 file.").arg(shown));

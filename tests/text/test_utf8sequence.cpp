@@ -1,4 +1,6 @@
-// The one rule for valid UTF-8: which byte sequences count, and the code point each gives.
+// The one rule for valid UTF-8: which byte sequences count, and the code point each gives; and
+// a file name shown by that rule.
+#include "text/ShownName.h"
 #include "text/Utf8Sequence.h"
 
 #include <QTest>
@@ -12,6 +14,8 @@ class TestUtf8Sequence final : public QObject
 private slots:
     void firstSequence_data();
     void firstSequence();
+    void shownName_data();
+    void shownName();
 };
 
 void TestUtf8Sequence::firstSequence_data()
@@ -59,6 +63,31 @@ void TestUtf8Sequence::firstSequence()
     QCOMPARE(sequence.length, length);
     if (length > 0)
         QCOMPARE(static_cast<uint>(sequence.codePoint), codePoint);
+}
+
+void TestUtf8Sequence::shownName_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("ASCII") << QByteArray("/tmp/a.wav") << QByteArray("/tmp/a.wav");
+    QTest::newRow("UTF-8 kept") << QStringLiteral("/ホーム/メモ.txt").toUtf8()
+                                << QStringLiteral("/ホーム/メモ.txt").toUtf8();
+    QTest::newRow("Latin-1") << QByteArray("/home/ren\xe9/caf\xe9.txt")
+                             << QByteArray("/home/ren\\xE9/caf\\xE9.txt");
+    QTest::newRow("Shift_JIS") << QByteArray("\x83\x81\x83\x82.txt")
+                               << QByteArray("\\x83\\x81\\x83\\x82.txt");
+    QTest::newRow("UTF-8 cut short, then ASCII")
+        << QByteArray("\xe3\x83.txt") << QByteArray("\\xE3\\x83.txt");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestUtf8Sequence::shownName()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(ShownName(
+                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))),
+             shown);
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Sequence)
