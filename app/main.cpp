@@ -80,6 +80,10 @@ void saveAfterDisplayLoss(TXQ &XQ)
 
 int main(int argc, char **argv)
 {
+    // Until the settings are read a termination signal ends the program at once with 0: there is
+    // nothing to save yet, and nothing is written.
+    TerminationSignals terminationSignals;
+
     // The program places its own windows, which Wayland does not allow: use XWayland unless a
     // platform was chosen.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
@@ -106,32 +110,41 @@ int main(int argc, char **argv)
     ProgramLanguage language(QLocale::system());
     language.install();
 
-    // Caught from here until the process ends, so that a second signal cannot cut the save short.
-    TerminationSignals terminationSignals;
-
     SystemClock clock;
     QtOkBoxes boxes;
     QtScreens screens;
     ChmHelp help;
     app.setErrorReport(&boxes);
+    // Once the settings are read, the end of the session ends the program as its end button does,
+    // also while a report is open at the start or the end. Signals stay caught until the process
+    // ends, so that a second one cannot cut the save short.
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::received, &app, &XQApplication::requestEnd);
 
     TXQ XQ({clock, boxes, screens, help}, ProgramLanguage::weekdayNames());
     // The key for quitting, pressed in a box, ends the program after the box as the end button
     // does; the boxes come only while the alarm dialog is hidden.
-    boxes.setQuitAction([&XQ] { XQ.BtnEnd->click(); });
+    boxes.setQuitAction([&app] { app.requestEnd(); });
     const ProgramIcon icon(XQ, programIcon);
+    // Quitting closes an open box or the alarm dialog first, so their loops end and the dialog
+    // keeps its geometry.
+    app.setEndOfRun([&XQ] { XQ.endWhenFramed(); });
     try {
         XQ.FormCreate(ExecutablePath());
+        terminationSignals.listen();
     } catch (const std::exception &error) {
+        terminationSignals.listen();
         app.report(error);
     }
 
     // The dialog is created after the main window: it reads the main window's settings.
     TXMsgDlg XMsgDlg(XQ, help);
-    try {
-        XMsgDlg.FormCreate();
-    } catch (const std::exception &error) {
-        app.report(error);
+    if (!app.endRequested()) {
+        try {
+            XMsgDlg.FormCreate();
+        } catch (const std::exception &error) {
+            app.report(error);
+        }
     }
     SdlMediaPlayer MyMPlayer;
     CanberraBeep beep;
@@ -147,15 +160,14 @@ int main(int argc, char **argv)
         else
             XQ.BtnEnd->click();
     });
-    // The end of the session ends the program as its end button does; quitting closes an open
-    // box or the alarm dialog first, so their loops end and the dialog keeps its geometry.
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &XQ, &TXQ::endWhenFramed);
 
-    // Losing the display ends the program as its end button does, settings saved.
-    const DisplayLoss displayLoss([&XQ] { saveAfterDisplayLoss(XQ); });
-
-    XQ.show();
-    XQApplication::exec();
+    if (!app.endRequested()) {
+        XQ.show();
+        // Losing the display while the main loop runs ends the program as its end button does,
+        // settings saved.
+        const DisplayLoss displayLoss([&XQ] { saveAfterDisplayLoss(XQ); });
+        app.runMainLoop();
+    }
 
     try {
         XQ.FormDestroy();

@@ -16,7 +16,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
-               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon)
+               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin)
 fi
 
 missing=()

@@ -1,5 +1,7 @@
 #include "settings/FileNameOrder.h"
 
+#include "text/Utf8Sequence.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -67,60 +69,19 @@ char16_t upcase(char16_t unit)
     return static_cast<char16_t>(unit + range.delta);
 }
 
-// The length of the valid UTF-8 sequence at the start of bytes and its code point, or 0 when
-// the first byte does not begin one (overlong forms and encoded surrogates are not valid).
-int decodeOne(std::string_view bytes, char32_t &codePoint)
-{
-    const auto byte = [&bytes](int i) {
-        return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
-    };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    int length = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        minimum = 0x80;
-        codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        minimum = 0x800;
-        codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        minimum = 0x10000;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < static_cast<std::size_t>(length))
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 std::u16string upcasedUnits(std::string_view name)
 {
     std::u16string units;
     units.reserve(name.size());
     while (!name.empty()) {
-        char32_t codePoint = 0;
-        const int length = decodeOne(name, codePoint);
-        if (length == 0) {
+        const Utf8Sequence sequence = firstUtf8Sequence(name);
+        if (sequence.length == 0) {
             units.push_back(static_cast<char16_t>(0xDC00 + static_cast<std::uint8_t>(name[0])));
             name.remove_prefix(1);
             continue;
         }
-        name.remove_prefix(static_cast<std::size_t>(length));
+        name.remove_prefix(static_cast<std::size_t>(sequence.length));
+        char32_t codePoint = sequence.codePoint;
         if (codePoint >= 0x10000) {
             // No letter with a case partner lies beyond U+FFFF in the ranges above.
             codePoint -= 0x10000;

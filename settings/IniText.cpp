@@ -3,6 +3,7 @@
 #include "text/AsciiCase.h"
 #include "text/ByteOrderMark.h"
 #include "text/CodePageDecoder.h"
+#include "text/Utf8Sequence.h"
 
 #include <cstdint>
 
@@ -48,44 +49,17 @@ void appendUtf8(std::string &out, char32_t cp)
 
 constexpr char32_t Replacement = 0xFFFD;
 
-// Decodes one code point of UTF-8 at i (advancing i); a malformed sequence gives U+FFFD for its
-// first byte.
+// Decodes one code point of UTF-8 at i (advancing i); a byte that begins no valid sequence gives
+// U+FFFD on its own.
 char32_t nextCodePoint(std::string_view s, std::size_t &i)
 {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    ++i;
-    if (b0 < 0x80)
-        return b0;
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        extra = 1;
-        cp = b0 & 0x1FU;
-        min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        extra = 2;
-        cp = b0 & 0x0FU;
-        min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        extra = 3;
-        cp = b0 & 0x07U;
-        min = 0x10000;
-    } else {
+    const Utf8Sequence sequence = firstUtf8Sequence(s.substr(i));
+    if (sequence.length == 0) {
+        ++i;
         return Replacement;
     }
-    if (s.size() - i < static_cast<std::size_t>(extra))
-        return Replacement;
-    for (int k = 0; k < extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((b & 0xC0) != 0x80)
-            return Replacement;
-        cp = (cp << 6) | (b & 0x3FU);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return Replacement;
-    i += static_cast<std::size_t>(extra);
-    return cp;
+    i += static_cast<std::size_t>(sequence.length);
+    return sequence.codePoint;
 }
 
 // How many UTF-16 code units the UTF-8 text takes.

@@ -1,9 +1,11 @@
 #include "platform/desktop/DesktopFileOpener.h"
 
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QUrl>
 
-void DesktopFileOpener::openFile(const QString &path)
+void DesktopFileOpener::openFile(const std::string &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
+    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 
 // Opens a file with the application the desktop associates with it, as a double-click would.
@@ -9,9 +7,11 @@ class FileOpener
 {
 public:
     virtual ~FileOpener() = default;
-    // Returns at once; whether an application could be found is not reported.
-    virtual void openFile(const QString &path) = 0;
+    // The path's bytes as the file system holds them, whatever their encoding. Returns at once;
+    // whether an application could be found is not reported.
+    virtual void openFile(const std::string &path) = 0;
 };
 
-// The path between the enclosing double quotes of DCFile (UTF-8); text without them is taken whole.
-QString unquotedPath(const std::string &DCFile);
+// The path between the enclosing double quotes of DCFile, its bytes unchanged; text without them
+// is taken whole.
+std::string unquotedPath(const std::string &DCFile);

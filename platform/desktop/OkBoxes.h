@@ -15,6 +15,8 @@ public:
     virtual void information(QWidget *parent, const QString &text, int x, int y) = 0;
     // The report of an error that escaped a handler: stop icon, the application title.
     virtual void errorReport(const QString &message) = 0;
+    // Closes every box that is open, as its OK button would.
+    virtual void closeOpen() = 0;
 };
 
 // The report's text: a full stop is added when the last character's code is above that of ".".

@@ -78,7 +78,9 @@ void QtOkBoxes::run(QWidget *parent,
                     std::optional<QPoint> place)
 {
     OkBox box(parent, icon, title, text, place);
+    m_open.emplace_back(&box);
     box.exec();
+    m_open.pop_back();
     // Queued, so that what the box's OK leads to (a countdown that goes on, an abandoned start)
     // is done before the program ends.
     if (box.quitPressed() && m_quitAction)
@@ -104,4 +106,13 @@ void QtOkBoxes::errorReport(const QString &message)
         ApplicationTitle(),
         ErrorReportText(message),
         std::nullopt);
+}
+
+void QtOkBoxes::closeOpen()
+{
+    // Innermost first: an outer box's loop can only end once the loops inside it have.
+    for (auto box = m_open.rbegin(); box != m_open.rend(); ++box) {
+        if (*box)
+            (*box)->done(QMessageBox::Ok);
+    }
 }

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QtOkBoxes final : public OkBoxes
 {
@@ -21,6 +23,7 @@ public:
     void error(QWidget *parent, const QString &text, int x, int y) override;
     void information(QWidget *parent, const QString &text, int x, int y) override;
     void errorReport(const QString &message) override;
+    void closeOpen() override;
 
 private:
     void run(QWidget *parent,
@@ -30,4 +33,6 @@ private:
              std::optional<QPoint> place);
 
     std::function<void()> m_quitAction;
+    // The boxes whose loops run, the innermost last.
+    std::vector<QPointer<QMessageBox>> m_open;
 };

@@ -12,40 +12,56 @@ namespace {
 
 std::atomic<DisplayLoss *> s_armed{nullptr};
 
-xcb_connection_t *xConnection()
+// Whether the application's X connection broke; empty without one.
+std::function<bool()> xConnectionLost()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    // xcb_connection_has_error() reads a flag of the connection; it sends nothing.
+    return [connection] {
+        return xcb_connection_has_error(connection) != 0;
+    };
 }
 
 } // namespace
 
 DisplayLoss::DisplayLoss(std::function<void()> step)
+    : DisplayLoss(std::move(step), xConnectionLost())
+{}
+
+DisplayLoss::DisplayLoss(std::function<void()> step, std::function<bool()> lost)
     : m_step(std::move(step))
+    , m_lost(std::move(lost))
     , m_thread(std::this_thread::get_id())
-    , m_connection(xConnection())
 {
-    if (!m_connection)
+    if (!m_lost || std::atexit(&DisplayLoss::atExit) != 0)
         return;
-    // Exit handlers and the destructors of statics made after this registration run before this
-    // handler; the step uses none of them.
-    static const bool registered = std::atexit(&DisplayLoss::atExit) == 0;
-    if (registered)
-        s_armed.store(this);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &m_previousPipe);
+    m_armed = true;
+    s_armed.store(this);
 }
 
 DisplayLoss::~DisplayLoss()
 {
+    if (!m_armed)
+        return;
     DisplayLoss *self = this;
     s_armed.compare_exchange_strong(self, nullptr);
+    ::sigaction(SIGPIPE, &m_previousPipe, nullptr);
 }
 
 void DisplayLoss::atExit()
 {
-    DisplayLoss *self = s_armed.exchange(nullptr);
-    // xcb_connection_has_error() reads a flag of the connection; it sends nothing.
-    if (!self || self->m_thread != std::this_thread::get_id()
-        || xcb_connection_has_error(static_cast<xcb_connection_t *>(self->m_connection)) == 0)
+    // An exit on another thread leaves the object armed for one on its own thread.
+    DisplayLoss *self = s_armed.load();
+    if (!self || self->m_thread != std::this_thread::get_id() || !self->m_lost())
+        return;
+    if (!s_armed.compare_exchange_strong(self, nullptr))
         return;
     try {
         self->m_step();

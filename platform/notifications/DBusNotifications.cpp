@@ -21,9 +21,6 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 
 // Calls wait this long for the server; a reply that comes later finds its post forgotten.
 constexpr int ReplyTimeoutMs = 5000;
-// The whole wait of the program's end for the server and the bus. A server that answers at all
-// answers in a few milliseconds; one that does not, or a stalled bus, costs no more than this.
-constexpr qint64 EndDeadlineMs = 250;
 
 // Servers read a body as simple markup when they can, so the text's own markup characters are
 // escaped.
@@ -62,8 +59,11 @@ QDBusMessage pingCall(const QString &service, const QString &path)
 
 } // namespace
 
-DBusNotifications::DBusNotifications(const QString &busAddress, const QString &iconName)
+DBusNotifications::DBusNotifications(const QString &busAddress,
+                                     const QString &iconName,
+                                     std::chrono::milliseconds endDeadline)
     : m_iconName(iconName)
+    , m_endDeadline(endDeadline)
     , m_connectionName(QStringLiteral("xq-notifications-%1").arg(nextConnectionNumber()))
 {
     if (busAddress.isEmpty())
@@ -82,7 +82,7 @@ DBusNotifications::~DBusNotifications()
         // Withdraws what can be withdrawn within one short deadline and goes: a ping to the
         // server comes back after its answers to the posts before it, and a ping to the bus after
         // the withdrawal has left. A post still unanswered then is left to the server.
-        QDeadlineTimer deadline(EndDeadlineMs);
+        QDeadlineTimer deadline(m_endDeadline);
         const auto ping = [this, &deadline](const QString &service, const QString &path) {
             if (!deadline.hasExpired())
                 m_bus->call(pingCall(service, path),

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QFutureWatcher>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -17,10 +18,17 @@ class DBusNotifications final : public Notifications
     Q_OBJECT
 
 public:
-    // busAddress is a D-Bus address (empty: no bus); iconName names the icon in the icon theme.
-    DBusNotifications(const QString &busAddress, const QString &iconName);
+    // A server that answers at all answers in a few milliseconds; one that does not, or a stalled
+    // bus, costs the end no more than this.
+    static constexpr std::chrono::milliseconds EndDeadline{250};
+
+    // busAddress is a D-Bus address (empty: no bus); iconName names the icon in the icon theme;
+    // endDeadline bounds the wait of the end.
+    DBusNotifications(const QString &busAddress,
+                      const QString &iconName,
+                      std::chrono::milliseconds endDeadline = EndDeadline);
     // Withdraws a notice that is still shown: the program is ending, and its notice must not
-    // outlive it. Waits for the server and the bus a quarter of a second at most.
+    // outlive it. Waits for the server and the bus only until the end's deadline.
     ~DBusNotifications() override;
 
     // The address of the user's session bus, or empty when there is none to reach without
@@ -41,6 +49,7 @@ private:
     void close(uint id);
 
     QString m_iconName;
+    std::chrono::milliseconds m_endDeadline;
     QString m_connectionName;
     QFutureWatcher<bool> m_connecting;
     // Set until connected() has run. The future itself may be finished already while its

@@ -10,10 +10,13 @@
 
 namespace {
 
+// The pipe's end while signals are reported; -1 while a signal ends the process at once.
 std::atomic<int> s_writeEnd{-1};
 
 extern "C" void onTerminationSignal(int signalNumber)
 {
+    if (s_writeEnd.load() < 0)
+        ::_exit(0);
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a request; this one may be dropped.
@@ -31,9 +34,6 @@ TerminationSignals::TerminationSignals(QObject *parent)
         return;
     m_read = ends[0];
     m_write = ends[1];
-    s_writeEnd.store(m_write);
-    m_notifier = new QSocketNotifier(m_read, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
 
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -47,6 +47,15 @@ TerminationSignals::TerminationSignals(QObject *parent)
         if (m_installed[i])
             ::sigaction(Caught[i], &action, nullptr);
     }
+}
+
+void TerminationSignals::listen()
+{
+    if (m_write < 0 || m_notifier)
+        return;
+    m_notifier = new QSocketNotifier(m_read, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+    s_writeEnd.store(m_write);
 }
 
 TerminationSignals::~TerminationSignals()

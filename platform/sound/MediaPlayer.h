@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+
+#include <string>
 
 // Plays one sound file once, without blocking, and reports through notify() when the play is over.
 class MediaPlayer : public QObject
@@ -12,8 +13,9 @@ public:
     explicit MediaPlayer(QObject *parent = nullptr);
     ~MediaPlayer() override;
 
-    // A bare or relative name is resolved against the working folder when open() runs.
-    virtual void setFileName(const QString &name) = 0;
+    // The name's bytes as the file system holds them, whatever their encoding; a bare or relative
+    // name is resolved against the working folder when open() runs.
+    virtual void setFileName(const std::string &name) = 0;
     // False when the file cannot be played or no sound device is available; the player stays
     // closed.
     virtual bool open() = 0;

@@ -2,11 +2,20 @@
 
 #include "platform/sound/SdlLibrary.h"
 
-#include <QFile>
+#include "text/AsciiCase.h"
+#include "text/ShownName.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,25 +28,38 @@ constexpr int SampleRate = 44100;
 constexpr int Channels = 2;
 constexpr int ChunkFrames = 2048;
 
-SoundKind kindOf(const QFileInfo &file)
+SoundKind kindOf(std::string_view name)
 {
     static const struct
     {
-        QLatin1StringView suffix;
+        std::string_view suffix;
         SoundKind kind;
     } kinds[] = {
-        {QLatin1StringView("wav"), SoundKind::Wave},
-        {QLatin1StringView("mid"), SoundKind::Midi},
-        {QLatin1StringView("ogg"), SoundKind::Ogg},
-        {QLatin1StringView("flac"), SoundKind::Flac},
-        {QLatin1StringView("mp3"), SoundKind::Mp3},
+        {".wav", SoundKind::Wave},
+        {".mid", SoundKind::Midi},
+        {".ogg", SoundKind::Ogg},
+        {".flac", SoundKind::Flac},
+        {".mp3", SoundKind::Mp3},
     };
-    const QString suffix = file.suffix();
-    for (const auto &[name, kind] : kinds) {
-        if (suffix.compare(name, Qt::CaseInsensitive) == 0)
+    for (const auto &[suffix, kind] : kinds) {
+        if (name.size() > suffix.size()
+            && equalsIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix))
             return kind;
     }
     return SoundKind::Unknown;
+}
+
+// The path of a name relative to the working folder.
+std::string absolutePath(const std::string &name)
+{
+    if (name.starts_with('/'))
+        return name;
+    char *folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return name;
+    std::string path = std::string(folder) + "/" + name;
+    std::free(folder);
+    return path;
 }
 
 // The first bytes of a file of each kind; a file whose start does not fit its name is refused
@@ -98,12 +120,12 @@ SdlMediaPlayer::~SdlMediaPlayer()
     close();
 }
 
-void SdlMediaPlayer::setFileName(const QString &name)
+void SdlMediaPlayer::setFileName(const std::string &name)
 {
     m_fileName = name;
 }
 
-QString SdlMediaPlayer::fileName() const
+const std::string &SdlMediaPlayer::fileName() const
 {
     return m_fileName;
 }
@@ -112,25 +134,36 @@ bool SdlMediaPlayer::open()
 {
     close();
     m_errorString.clear();
-    if (m_fileName.isEmpty())
+    if (m_fileName.empty())
         return fail(tr("No sound file is set."));
 
-    const QFileInfo file(m_fileName);
-    const QString path = file.absoluteFilePath();
-    const SoundKind kind = kindOf(file);
+    const std::string path = absolutePath(m_fileName);
+    const QString shown = QString::fromStdString(ShownName(path));
+    const SoundKind kind = kindOf(path);
     if (kind == SoundKind::Unknown)
-        return fail(tr("%1 is not a .wav, .mid, .ogg, .flac or .mp3 file.").arg(path));
-    if (!file.exists())
-        return fail(tr("%1 does not exist.").arg(path));
-    // A folder, a device or a pipe is refused before anything reads from it.
-    if (!file.isFile())
-        return fail(tr("%1 is not a regular file.").arg(path));
-    QFile header(path);
-    if (!header.open(QIODevice::ReadOnly))
-        return fail(tr("%1: %2").arg(path, header.errorString()));
-    if (!headerFits(header.read(12), kind))
-        return fail(tr("%1 does not hold the sound its extension names.").arg(path));
-    header.close();
+        return fail(tr("%1 is not a .wav, .mid, .ogg, .flac or .mp3 file.").arg(shown));
+    // Not blocking on a pipe or a device; refused below before anything reads from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return fail(tr("%1 does not exist.").arg(shown));
+        return fail(tr("%1: %2").arg(shown, qt_error_string(error)));
+    }
+    struct stat status = {};
+    char header[12] = {};
+    ssize_t headerSize = -1;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular)
+        headerSize = ::read(fd, header, sizeof header);
+    const int readError = errno;
+    ::close(fd);
+    if (!regular)
+        return fail(tr("%1 is not a regular file.").arg(shown));
+    if (headerSize < 0)
+        return fail(tr("%1: %2").arg(shown, qt_error_string(readError)));
+    if (!headerFits(QByteArray(header, static_cast<qsizetype>(headerSize)), kind))
+        return fail(tr("%1 does not hold the sound its extension names.").arg(shown));
 
     SdlMediaPlayer *noPlayer = nullptr;
     if (!devicePlayer.compare_exchange_strong(noPlayer, this))
@@ -164,13 +197,13 @@ bool SdlMediaPlayer::open()
     m_audioOpen = true;
 
     // The source stays ours: the decoders read from it while the music plays.
-    m_source = sdl->SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
+    m_source = sdl->SDL_RWFromFile(path.c_str(), "rb");
     if (m_source)
         m_music = sdl->Mix_LoadMUSType_RW(m_source, musicTypeOf(kind), SDL_FALSE);
     if (!m_music) {
         const QString reason = QString::fromUtf8(sdl->SDL_GetError());
         releaseDevice();
-        return fail(tr("%1 cannot be played: %2").arg(path, reason));
+        return fail(tr("%1 cannot be played: %2").arg(shown, reason));
     }
     sdl->Mix_HookMusicFinished(&SdlMediaPlayer::musicFinished);
     return true;

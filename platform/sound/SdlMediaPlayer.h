@@ -18,8 +18,8 @@ public:
     explicit SdlMediaPlayer(QObject *parent = nullptr);
     ~SdlMediaPlayer() override;
 
-    void setFileName(const QString &name) override;
-    QString fileName() const;
+    void setFileName(const std::string &name) override;
+    const std::string &fileName() const;
     // Opening an open player closes it first.
     bool open() override;
     // A new play while one is running restarts the file; only the new play ends with a notice.
@@ -39,7 +39,7 @@ private:
 
     // The mixer's functions, from the first open that found them.
     const SdlLibrary::Functions *m_sdl = nullptr;
-    QString m_fileName;
+    std::string m_fileName;
     QString m_errorString;
     bool m_audioSubsystem = false;
     bool m_audioOpen = false;

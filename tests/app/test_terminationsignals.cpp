@@ -1,7 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP end the program as its end button does: an open box or the alarm
 // dialog closes first, the main window closes, the event loop ends with 0, and the settings are
-// saved once, on the way out; a further signal during the save leaves the process running. A
-// signal that was ignored when the program started stays ignored.
+// saved once, on the way out; a further signal during the save leaves the process running. Before
+// the program listens, a signal ends the process at once with 0. A signal that was ignored when
+// the program started stays ignored.
 #include "platform/desktop/QtOkBoxes.h"
 #include "platform/process/TerminationSignals.h"
 #include "tests/ui/alarm/AlarmRig.h"
@@ -17,6 +18,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // The program as main() puts it together, with real message boxes (whose loops a signal must end)
@@ -27,6 +31,7 @@ struct Program : BasicAlarmRig<QtOkBoxes>
 
     Program()
     {
+        termination.listen();
         QObject::connect(&termination, &TerminationSignals::received, XQ.get(), &TXQ::BtnEndClick);
         XQ->show();
     }
@@ -69,6 +74,8 @@ private slots:
     void endsWhileABoxIsOpen_data();
     void endsWhileABoxIsOpen();
     void endsWhileTheAlarmDialogIsOpen();
+    void beforeListeningASignalEndsTheProcess_data();
+    void beforeListeningASignalEndsTheProcess();
     void anIgnoredSignalStaysIgnored_data();
     void anIgnoredSignalStaysIgnored();
 };
@@ -135,6 +142,31 @@ void TestTerminationSignals::endsWhileTheAlarmDialogIsOpen()
         p.settings().constData());
 }
 
+void TestTerminationSignals::beforeListeningASignalEndsTheProcess_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// In a child process: the signal must end it with 0 before the code after it runs.
+void TestTerminationSignals::beforeListeningASignalEndsTheProcess()
+{
+    QFETCH(int, signalNumber);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        TerminationSignals termination;
+        std::raise(signalNumber);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
 void TestTerminationSignals::anIgnoredSignalStaysIgnored_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -154,6 +186,7 @@ void TestTerminationSignals::anIgnoredSignalStaysIgnored()
     const int other = signalNumber == SIGTERM ? SIGHUP : SIGTERM;
     {
         TerminationSignals termination;
+        termination.listen();
         QSignalSpy spy(&termination, &TerminationSignals::received);
         std::raise(signalNumber);
         std::raise(other);

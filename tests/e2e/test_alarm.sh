@@ -69,3 +69,40 @@ ini="$folder/XQTM.ini"
 [ "$(ini_value "$ini" M_H)" -gt 0 ] && [ "$(ini_value "$ini" M_W)" -gt 0 ] || {
     echo "the dialog's geometry was not saved:"; cat "$ini"; exit 1; }
 echo "alarm: dialog, sound, file and geometry as expected"
+
+# Names from an old archive or disk, whose bytes are not UTF-8, for the program folder itself, the
+# double-click file and the sound: the file opened and the sound played are the very files the
+# folders list, byte for byte.
+sound_played() {
+    local loud
+    [ -s "$root/audio.raw" ] || return 1
+    loud=$(od -An -tx1 -v "$root/audio.raw" | tr -s ' ' '\n' | grep -c -v -E '^(00|80|)$' || true)
+    [ "$loud" -gt 100 ]
+}
+for encoding in Latin-1 Shift_JIS; do
+    case $encoding in
+    Latin-1) folder="$root/"$'ren\xe9'; document=$'caf\xe9.txt'; sound=$'r\xe9veil.wav' ;;
+    # プログラム, メモ.txt and 目覚まし.wav.
+    Shift_JIS) folder="$root/"$'\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80'
+               document=$'\x83\x81\x83\x82.txt'; sound=$'\x96\xda\x8a\x6f\x82\xdc\x82\xb5.wav' ;;
+    esac
+    mkdir -p "$folder/ダブルクリック"
+    cp "$program" "$folder/XQTM"
+    cp "$here/fixtures/chime.wav" "$folder/$sound"
+    echo note >"$folder/ダブルクリック/$document"
+    rm -f "$root/calls/opened" "$root/audio.raw"
+    (cd "$root/work" && LANG=ja_JP.UTF-8 exec "$folder/XQTM") &
+    pid=$!
+    win=$(wait_window " 日 [(]" "$pid")
+    start_jikan "$win" 0 0 1
+    dialog=$(wait_window "秒のお知らせ" "$pid") || { echo "$encoding: no alarm dialog"; exit 1; }
+    wait_for "the $encoding sound file to be played" sound_played || exit 1
+    xdotool windowactivate --sync "$dialog"
+    wait_focus "$dialog"
+    xdotool key alt+e
+    wait_exit "$pid"
+    wait_for "the $encoding double-click file to be opened" recorded || exit 1
+    printf '%s\n' "$folder/ダブルクリック/$document" | cmp -s - "$root/calls/opened" || {
+        echo "$encoding: opened the wrong path:"; od -c "$root/calls/opened"; exit 1; }
+    echo "alarm, $encoding names: the file opened and the sound played"
+done

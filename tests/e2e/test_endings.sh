@@ -78,4 +78,39 @@ for run in 1 2 3 4 5; do
     echo "SIGTERM at the first map, compact size loaded, run $run: $(size)"
     [ "$(size)" = "$compact_size" ] || { echo "stored $(size), loaded $compact_size"; exit 1; }
 done
+# Before the settings are read a signal ends the program with 0 and writes nothing. The X server is
+# held stopped, so the program waits for its answer at its first step, which comes before the
+# settings; the signal goes once the program catches it.
+catches_sigterm() {
+    local mask
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$folder/XQTM" ] || return 1
+    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$1/status" 2>/dev/null) || return 99
+    [ -n "$mask" ] && (( 0x$mask & (1 << (15 - 1)) ))
+}
+rm -rf "$ini" "$folder/ダブルクリック"
+kill -STOP "$XVFB_PID"
+xq
+pid=$!
+status=0
+wait_for "the program to catch SIGTERM" catches_sigterm "$pid" || status=$?
+kill -TERM "$pid"
+kill -CONT "$XVFB_PID"
+[ "$status" = 0 ] || exit 1
+wait_exit "$pid" || status=$?
+[ "$status" = 0 ] || { echo "SIGTERM before the settings: exit code $status"; exit 1; }
+[ ! -e "$ini" ] && [ ! -e "$folder/ダブルクリック" ] || { echo "SIGTERM before the settings wrote:"; ls -A "$folder"; exit 1; }
+echo "SIGTERM before the settings: exit code 0, nothing written"
+# Without a window manager no frame ever comes: an end then waits for it a while and stores the
+# size of the window as it is, its client size.
+stop_xsession
+start_xsession 24 --no-wm
+rm -f "$ini"
+xq
+pid=$!
+win=$(wait_window " 日 [(]" "$pid")
+geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: \([0-9]*x[0-9]*\).*/\1/p')
+kill -TERM "$pid"
+wait_exit "$pid"
+[ "$(size)" = "$geometry" ] || { echo "without a frame stored $(size), the window is $geometry"; exit 1; }
+echo "SIGTERM without a window manager: the client size $geometry stored"
 echo "endings: SIGTERM saves; an end at the first map keeps the outer size"

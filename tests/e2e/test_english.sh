@@ -34,13 +34,16 @@ dialog=$(wait_window '"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$') || {
     echo "no alarm dialog with an English caption"; xprop -id "$win" _NET_WM_NAME; exit 1; }
 sleep 1
 import -window root "$artifacts/english-alarm.png"
-xdotool windowactivate --sync "$dialog" key alt+q
+xdotool windowactivate --sync "$dialog"
+wait_focus "$dialog"
+xdotool key alt+q
 wait_exit "$pid"
 
 (LANG=C "$folder/XQTM") &
 pid=$!
 win=$(wait_window "$day") || { echo "no English day caption under C"; exit 1; }
-sleep 0.5
-xdotool windowactivate --sync "$win" key Escape
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key Escape
 wait_exit "$pid"
 echo "English: day caption and alarm dialog under en_US.UTF-8 and C"

@@ -28,7 +28,23 @@ answer_report() {
     echo "report answered: $name"
 }
 
+# Waits for the report box, then ends the program with a termination signal while the box is open:
+# it ends as its end button would, with exit code 0.
+end_at_report() {
+    local name=$1 pid=$2 status=0
+    wait_window "^_NET_WM_NAME.* = \"ＸＱタイマー\"$" "$pid" >/dev/null || { echo "no $name box"; return 1; }
+    kill -TERM "$pid"
+    wait_exit "$pid" || status=$?
+    [ "$status" = 0 ] || { echo "SIGTERM at the $name report: exit code $status"; return 1; }
+    echo "SIGTERM at the $name report: exit code 0"
+}
+
 printf '[Set]\r\nJikoku=1\r\nAHS=25\r\n' >"$ini"
+(LANG=ja_JP.UTF-8 exec "$folder/XQTM") &
+end_at_report start-up $!
+[ "$(ini_value "$ini" AHS)" = 25 ] && [ "$(ini_value "$ini" Jikoku)" = 1 ] || {
+    echo "SIGTERM at the start-up report changed the stored values:"; tr -d '\r' <"$ini"; exit 1; }
+
 (LANG=ja_JP.UTF-8 "$folder/XQTM") &
 pid=$!
 answer_report conversion
@@ -56,4 +72,14 @@ status=0
 wait "$pid" || status=$?
 [ "$status" = 0 ] || { echo "exit code $status"; exit 1; }
 [ "$(md5sum <"$ini")" = "$before" ] || { echo "the refused file changed"; exit 1; }
-echo "errors: both reports shown, program went on, exit code 0"
+
+(LANG=ja_JP.UTF-8 exec "$folder/XQTM") &
+pid=$!
+answer_report conversion
+win=$(wait_window " 日 [(]")
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key Escape
+end_at_report write "$pid"
+[ "$(md5sum <"$ini")" = "$before" ] || { echo "the refused file changed"; exit 1; }
+echo "errors: both reports shown, program went on, exit code 0; a signal ends either report"

@@ -51,10 +51,10 @@ start_alarm() { # name, left edge, access key, hours, minutes, seconds; prints t
     # before Start
     xdotool windowactivate --sync "${win[$1]}"
     xdotool windowmove --sync "${win[$1]}" "$2" 20
+    wait_focus "${win[$1]}"
     shift
-    sleep 0.5
+    # The X server queues the keys in order for the focused window, so none needs a pause.
     xdotool key "alt+$2"
-    sleep 0.3
     xdotool key Tab ctrl+a type "$3"
     xdotool key Tab ctrl+a type "$4"
     xdotool key Tab ctrl+a type "$5"
@@ -76,8 +76,8 @@ for name in "${!pid[@]}"; do
     owner[${pid[$name]}]=$name
 done
 known=" $(xdotool search --onlyvisible --class XQTM | tr '\n' ' ') "
-deadline=$(($(date +%s) + 200))
-while [ ${#seen[@]} -lt 3 ] && [ "$(date +%s)" -lt "$deadline" ]; do
+three_dialogs() {
+    local id at props name
     for id in $(xdotool search --onlyvisible --class XQTM 2>/dev/null); do
         [[ "$known" == *" $id "* ]] && continue
         at=$(now)
@@ -87,8 +87,10 @@ while [ ${#seen[@]} -lt 3 ] && [ "$(date +%s)" -lt "$deadline" ]; do
         name=${owner[$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")]:-}
         [ -n "$name" ] && seen[$name]="$at $id"
     done
-    sleep 0.05
-done
+    [ ${#seen[@]} -ge 3 ]
+}
+# Those that did not come are named below.
+XQ_WAIT=200 wait_for "the three alarm dialogs" three_dialogs || true
 import -window root "$artifacts/summertime.png"
 
 failed=0

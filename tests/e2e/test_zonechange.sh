@@ -39,16 +39,20 @@ kolkata_pid=$!
 # what is not covered.
 moved_win=$(wait_window " 日 [(]" "$moved_pid") || { echo "no window in UTC"; exit 1; }
 kolkata_win=$(wait_window " 日 [(]" "$kolkata_pid") || { echo "no window in Asia/Kolkata"; exit 1; }
+compact() {
+    local w
+    w=$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *Geometry: \([0-9]*\)x.*/\1/p')
+    [ -n "$w" ] && [ "$w" -lt 200 ]
+}
 x=100
 for win in "$moved_win" "$kolkata_win"; do
     xdotool windowactivate --sync "$win"
-    sleep 0.3
+    wait_focus "$win"
     xdotool key F2
-    sleep 0.3
+    wait_for "window $win at its compact size" compact "$win"
     xdotool windowmove --sync "$win" "$x" 100
     x=$((x + 400))
 done
-sleep 1
 
 # Whether both windows show the same: the caption and the pictures of the hours and minutes.
 same() {
@@ -65,13 +69,9 @@ fi
 
 changed=$(now)
 nsenter -t "$moved_pid" -m mount --bind "$zones/Asia/Kolkata" /etc/localtime
-deadline=$(($(date +%s) + 30))
-while ! same; do
-    [ "$(date +%s)" -lt "$deadline" ] || {
-        import -window root "$artifacts/zonechange.png"
-        echo "the program never showed India's time"; exit 1; }
-    sleep 0.1
-done
+wait_for "the program to show India's time" same || {
+    import -window root "$artifacts/zonechange.png"
+    echo "the program never showed India's time"; exit 1; }
 took=$(seconds "$changed" "$(now)")
 import -window root "$artifacts/zonechange.png"
 echo "India's time shown $took s after the zone changed"

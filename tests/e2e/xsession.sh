@@ -43,7 +43,10 @@ start_xsession() {
     [ "${2:-}" = "--no-wm" ] && return 0
     # Openbox announces what it supports before it has loaded its theme and manages windows; the
     # command it runs once started says that it is ready.
-    WM_READY=$(mktemp -u)
+    # A name in a folder of its own, which no other process can take.
+    local ready_dir
+    ready_dir=$(mktemp -d)
+    WM_READY="$ready_dir/ready"
     openbox --startup "touch $WM_READY" >/dev/null 2>&1 &
     WM_PID=$!
     _wm_ready() {
@@ -51,7 +54,7 @@ start_xsession() {
         [ -e "$WM_READY" ] && xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW
     }
     wait_for "the window manager (openbox) to start and announce _NET_ACTIVE_WINDOW on $DISPLAY" _wm_ready
-    rm -f "$WM_READY"
+    rm -rf "$ready_dir"
 }
 
 stop_xsession() {

@@ -105,8 +105,11 @@ void TestProgramLanguage::reportsEscapedErrorsInItsLanguage_data()
     const auto refused = std::make_shared<EIniFileException>("/home/ユーザー/XQ/XQTM.ini");
     const auto convert = std::make_shared<EConvertError>(std::string(ConvertErrorText));
     const auto other = std::make_shared<std::runtime_error>("std::bad_alloc");
+    const auto latin1 = std::make_shared<EIniFileException>("/home/ren\xe9/XQ/XQTM.ini");
     QTest::newRow("Japanese settings write")
         << "ja_JP" << SharedError(refused) << "/home/ユーザー/XQ/XQTM.ini に書き込めません";
+    QTest::newRow("Japanese settings write, a Latin-1 folder shown byte for byte")
+        << "ja_JP" << SharedError(latin1) << "/home/ren\\xE9/XQ/XQTM.ini に書き込めません";
     QTest::newRow("English settings write, the file name kept")
         << "en_US" << SharedError(refused)
         << "The settings could not be saved to /home/ユーザー/XQ/XQTM.ini";

@@ -56,7 +56,7 @@ AlarmSequence::AlarmSequence(TXQ &XQ,
     , m_notifications(notifications)
 {
     if (m_XQ.UseSound)
-        m_MyMPlayer.setFileName(QString::fromStdString(m_XQ.soundFile()));
+        m_MyMPlayer.setFileName(m_XQ.soundFile());
     connect(&m_MyMPlayer, &MediaPlayer::notify, this, &AlarmSequence::MyMPlayerNotify);
     connect(&m_notifications, &Notifications::activated, this, &AlarmSequence::bringDialogForward);
     m_XMsgDlg.installEventFilter(this);

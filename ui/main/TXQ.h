@@ -166,6 +166,7 @@ private:
     void placeInWorkArea();
     QSize startSize() const;
     void replayStartGeometry();
+    AlarmHandler &alarmHandler() const;
     template<typename Id>
     auto *widgetOf(Id id) const;
 

@@ -151,16 +151,23 @@ void TXQ::setAlarmHandler(AlarmHandler &handler)
     m_alarm = &handler;
 }
 
+// An alarm without its steps is a program put together wrongly; it stops at once, in every build,
+// rather than go on without the alarm.
+AlarmHandler &TXQ::alarmHandler() const
+{
+    if (!m_alarm)
+        qFatal("TXQ: the alarm fell due before setAlarmHandler()");
+    return *m_alarm;
+}
+
 void TXQ::AlarmBegin()
 {
-    Q_ASSERT(m_alarm);
-    m_alarm->AlarmBegin();
+    alarmHandler().AlarmBegin();
 }
 
 void TXQ::AlarmEnd()
 {
-    Q_ASSERT(m_alarm);
-    m_alarm->AlarmEnd();
+    alarmHandler().AlarmEnd();
 }
 
 void TXQ::BtnStartClick()

@@ -10,9 +10,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -198,32 +200,53 @@ void TestDesktopFileOpener::init()
 
 void TestDesktopFileOpener::opensExactlyThePath_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << QStringLiteral("memo.txt");
-    QTest::newRow("spaces") << QStringLiteral("two  spaces .txt");
-    QTest::newRow("double quotes") << QStringLiteral("say \"hi\".txt");
-    QTest::newRow("single quote") << QStringLiteral("it's.txt");
-    QTest::newRow("semicolon") << QStringLiteral("a;b.txt");
-    QTest::newRow("command substitution") << QStringLiteral("$(touch canary).txt");
-    QTest::newRow("backticks") << QStringLiteral("`touch canary`.txt");
-    QTest::newRow("ampersand and pipe") << QStringLiteral("a & b | touch canary.txt");
-    QTest::newRow("percent escape") << QStringLiteral("100%20.txt");
-    QTest::newRow("leading dash") << QStringLiteral("-n.txt");
-    QTest::newRow("japanese") << QStringLiteral("メモ 日本語.txt");
+    // The bytes of the name, and of a folder between ダブルクリック/ and it.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("plain") << QByteArray("memo.txt") << QByteArray();
+    QTest::newRow("spaces") << QByteArray("two  spaces .txt") << QByteArray();
+    QTest::newRow("double quotes") << QByteArray("say \"hi\".txt") << QByteArray();
+    QTest::newRow("single quote") << QByteArray("it's.txt") << QByteArray();
+    QTest::newRow("semicolon") << QByteArray("a;b.txt") << QByteArray();
+    QTest::newRow("command substitution") << QByteArray("$(touch canary).txt") << QByteArray();
+    QTest::newRow("backticks") << QByteArray("`touch canary`.txt") << QByteArray();
+    QTest::newRow("ampersand and pipe") << QByteArray("a & b | touch canary.txt") << QByteArray();
+    QTest::newRow("percent escape") << QByteArray("100%20.txt") << QByteArray();
+    QTest::newRow("leading dash") << QByteArray("-n.txt") << QByteArray();
+    QTest::newRow("japanese") << QStringLiteral("メモ 日本語.txt").toUtf8() << QByteArray();
     QTest::newRow("everything at once")
-        << QStringLiteral("\"$(touch canary)\"; `touch canary` 'メモ' & x.txt");
+        << QStringLiteral("\"$(touch canary)\"; `touch canary` 'メモ' & x.txt").toUtf8()
+        << QByteArray();
+    // Names from an old archive or disk, whose bytes are not UTF-8.
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.txt") << QByteArray();
+    QTest::newRow("Shift_JIS") << QByteArray("\x83\x81\x83\x82 \x93\xfa\x96\x7b.txt")
+                               << QByteArray();
+    QTest::newRow("Latin-1 folder") << QByteArray("memo.txt") << QByteArray("r\xe9sum\xe9");
 }
 
 void TestDesktopFileOpener::opensExactlyThePath()
 {
     if (!xvfbAvailable)
         QSKIP("Xvfb could not be started; the desktop services need a window system");
-    QFETCH(QString, name);
-    const QString path = QDir(m_filesDir).filePath(name);
-    writeFile(path, "A note for the alarm.\n");
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, folder);
+    QByteArray dir = QFile::encodeName(m_filesDir);
+    if (!folder.isEmpty()) {
+        dir += '/' + folder;
+        QVERIFY(::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST);
+    }
+    const QByteArray path = dir + '/' + name;
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        QVERIFY2(fd >= 0, path.constData());
+        const QByteArray note("A note for the alarm.\n");
+        QCOMPARE(::write(fd, note.constData(), static_cast<std::size_t>(note.size())),
+                 static_cast<ssize_t>(note.size()));
+        ::close(fd);
+    }
 
     DesktopFileOpener opener;
-    opener.openFile(path);
+    opener.openFile(path.toStdString());
 
     // A plain wait, not QTRY: a launch that records nothing should fail after one timeout.
     const bool launched = QTest::qWaitFor(
@@ -237,7 +260,7 @@ void TestDesktopFileOpener::opensExactlyThePath()
     // The count, the one argument and the empty piece after the last NUL.
     QCOMPARE(fields.size(), 3);
     QCOMPARE(fields.at(0), QByteArray("1"));
-    QCOMPARE(QFile::decodeName(fields.at(1)), path);
+    QCOMPARE(fields.at(1), path);
 
     // Let anything else the launch might have started finish before looking for its traces.
     QTest::qWait(300);
@@ -245,31 +268,33 @@ void TestDesktopFileOpener::opensExactlyThePath()
     QVERIFY(calls(m_strayDir).isEmpty());
     QVERIFY(QDir(m_workDir).isEmpty());
     QVERIFY(!QFile::exists(QDir(m_filesDir).filePath(QStringLiteral("canary"))));
-    QVERIFY(QFile::remove(path));
+    QCOMPARE(::unlink(path.constData()), 0);
 }
 
 void TestDesktopFileOpener::unquotedPathTakesTheQuotedText_data()
 {
     QTest::addColumn<QByteArray>("DCFile");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("path");
     QTest::newRow("quoted path") << QByteArray("\"/opt/timer/a b.txt\"")
-                                 << QStringLiteral("/opt/timer/a b.txt");
+                                 << QByteArray("/opt/timer/a b.txt");
     QTest::newRow("utf-8") << QStringLiteral("\"/opt/timer/ダブルクリック/メモ.txt\"").toUtf8()
-                           << QStringLiteral("/opt/timer/ダブルクリック/メモ.txt");
+                           << QStringLiteral("/opt/timer/ダブルクリック/メモ.txt").toUtf8();
+    QTest::newRow("Latin-1, bytes unchanged")
+        << QByteArray("\"/home/ren\xe9/caf\xe9.txt\"") << QByteArray("/home/ren\xe9/caf\xe9.txt");
     QTest::newRow("quotes inside")
-        << QByteArray("\"/x/say \"hi\".txt\"") << QStringLiteral("/x/say \"hi\".txt");
-    QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("empty quotes") << QByteArray("\"\"") << QString();
-    QTest::newRow("one quote") << QByteArray("\"") << QStringLiteral("\"");
-    QTest::newRow("unquoted") << QByteArray("/x/a.txt") << QStringLiteral("/x/a.txt");
-    QTest::newRow("opening quote only") << QByteArray("\"/x/a.txt") << QStringLiteral("\"/x/a.txt");
+        << QByteArray("\"/x/say \"hi\".txt\"") << QByteArray("/x/say \"hi\".txt");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("empty quotes") << QByteArray("\"\"") << QByteArray();
+    QTest::newRow("one quote") << QByteArray("\"") << QByteArray("\"");
+    QTest::newRow("unquoted") << QByteArray("/x/a.txt") << QByteArray("/x/a.txt");
+    QTest::newRow("opening quote only") << QByteArray("\"/x/a.txt") << QByteArray("\"/x/a.txt");
 }
 
 void TestDesktopFileOpener::unquotedPathTakesTheQuotedText()
 {
     QFETCH(QByteArray, DCFile);
-    QFETCH(QString, path);
-    QCOMPARE(unquotedPath(DCFile.toStdString()), path);
+    QFETCH(QByteArray, path);
+    QCOMPARE(QByteArray::fromStdString(unquotedPath(DCFile.toStdString())), path);
 }
 
 QStringList TestDesktopFileOpener::calls(const QString &dir) const

@@ -1,7 +1,8 @@
 // Notices through a notification server on the test's own D-Bus bus: what Notify carries, the
 // withdrawal of the notice it returned (also when the withdrawal comes before the server's
 // answer), the default action reported only for our notice, nothing at all without a bus or
-// a server, and an end that does not wait for a server or a bus that keeps silent.
+// a server, and an end that does not wait for a server or a bus that keeps silent, nor at all once
+// its deadline is over.
 #include "platform/notifications/DBusNotifications.h"
 #include "tests/platform/notifications/FakeNotificationServer.h"
 
@@ -29,6 +30,8 @@ private slots:
     void theEndWithdrawsAShownNotice();
     void theEndDoesNotWaitForSilence_data();
     void theEndDoesNotWaitForSilence();
+    void theEndWaitsOnlyBeforeItsDeadline_data();
+    void theEndWaitsOnlyBeforeItsDeadline();
 
 private:
     std::unique_ptr<PrivateBus> m_bus;
@@ -199,8 +202,8 @@ void TestDBusNotifications::theEndDoesNotWaitForSilence_data()
     QTest::newRow("no bus") << true << false << false << false << false;
 }
 
-// The end after an alarm, timed: the figures are printed. The one check on time is far above the
-// end's own bound and far below the server's reply timeout (5 s), which the end once waited for.
+// The end after an alarm comes back whatever the bus and the server do; how long it took is
+// printed. Its bound is checked through its deadline, below, not by a time.
 void TestDBusNotifications::theEndDoesNotWaitForSilence()
 {
     QFETCH(bool, post);
@@ -227,9 +230,60 @@ void TestDBusNotifications::theEndDoesNotWaitForSilence()
     notifications.reset();
     const qint64 ms = end.elapsed();
     qInfo("the end took %lld ms", ms);
-    QVERIFY2(ms < 2000, qPrintable(QStringLiteral("the end waited %1 ms").arg(ms)));
     if (server && answers)
         QTRY_COMPARE(m_server->closed.size(), post ? 1 : 0);
+}
+
+void TestDBusNotifications::theEndWaitsOnlyBeforeItsDeadline_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("server answers") << true;
+    QTest::newRow("server never answers") << false;
+}
+
+// The end's only waits are calls that block for their answer (the pings); with its deadline over
+// it makes none. A monitor of the bus sees every call, between two marks the test sends itself.
+void TestDBusNotifications::theEndWaitsOnlyBeforeItsDeadline()
+{
+    QFETCH(bool, answers);
+    QVERIFY(m_server->start(m_bus->address()));
+    m_server->answerLater = !answers;
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), m_bus->address(), QStringLiteral("--monitor")});
+    QVERIFY(monitor.waitForStarted());
+    QByteArray seen;
+    const auto mark = [&](const QString &member) {
+        QDBusConnection marker = QDBusConnection::connectToBus(m_bus->address(), member);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           member);
+        const QByteArray line = "member=" + member.toLatin1();
+        // The monitor may still be connecting: the mark goes again until it is seen.
+        const bool marked = QTest::qWaitFor(
+            [&] {
+                marker.call(call);
+                seen += monitor.readAllStandardOutput();
+                return seen.contains(line);
+            },
+            60000);
+        QDBusConnection::disconnectFromBus(member);
+        return marked;
+    };
+    QVERIFY2(mark(QStringLiteral("GetId")), "the monitor saw nothing");
+
+    auto notifications = std::make_unique<DBusNotifications>(
+        m_bus->address(), QStringLiteral("xqtm"), std::chrono::milliseconds(0));
+    notifications->post(QStringLiteral("17 時 5 分 0 秒のお知らせ"), QStringLiteral("b"));
+    QTRY_COMPARE(m_server->notices.size(), 1);
+    const qsizetype before = seen.size();
+    notifications.reset();
+    QVERIFY(mark(QStringLiteral("ListNames")));
+    const QByteArray during = seen.mid(before);
+    QVERIFY2(!during.contains("member=Ping"), during.constData());
+    monitor.kill();
+    monitor.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestDBusNotifications)

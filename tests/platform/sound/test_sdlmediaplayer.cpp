@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <numbers>
@@ -98,6 +100,21 @@ bool mapped(const char *library)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
+// "réveil.wav" in Latin-1 and "メモ.wav" in Shift_JIS, as an old disk holds them.
+#define LatinName "r\xe9veil.wav"
+#define ShiftJisName "\x83\x81\x83\x82.wav"
+#define LatinFolder "caf\xe9"
+
+// A file in the working folder, by the bytes of its name.
+void writeRawFile(const char *name, const QByteArray &contents)
+{
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY2(fd >= 0, name);
+    QCOMPARE(::write(fd, contents.constData(), static_cast<std::size_t>(contents.size())),
+             static_cast<ssize_t>(contents.size()));
+    ::close(fd);
+}
+
 } // namespace
 
 class TestSdlMediaPlayer final : public QObject
@@ -170,6 +187,10 @@ void TestSdlMediaPlayer::initTestCase()
     writeFile(QStringLiteral("broken.mp3"),
               QByteArray("ID3\x03\0\0\0\0\0\0", 10) + QByteArray(60, '\0'));
     writeFile(QStringLiteral("text.mp3"), "This is a text file, not a song.\n");
+    for (const char *name : {LatinName, ShiftJisName})
+        writeRawFile(name, sineWave(0.3));
+    QCOMPARE(::mkdir(LatinFolder, 0700), 0);
+    writeRawFile(LatinFolder "/tone.wav", sineWave(0.3));
     QCOMPARE(
         mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
 }
@@ -191,30 +212,34 @@ void TestSdlMediaPlayer::mixerIsLoadedByTheFirstSound()
     SdlMediaPlayer player;
     QVERIFY(!mapped("libSDL2_mixer"));
     // A file refused before the device is needed loads nothing.
-    player.setFileName(QStringLiteral("notes.mid"));
+    player.setFileName("notes.mid");
     QVERIFY(!player.open());
     QVERIFY(!mapped("libSDL2_mixer"));
-    player.setFileName(QStringLiteral("tone.wav"));
+    player.setFileName("tone.wav");
     QVERIFY2(player.open(), qPrintable(player.errorString()));
     QVERIFY(mapped("libSDL2_mixer"));
 }
 
 void TestSdlMediaPlayer::playsOnceAndNotifies_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("wave") << QStringLiteral("tone.wav");
-    QTest::newRow("upper-case extension") << QStringLiteral("LOUD.WAV");
-    QTest::newRow("midi") << QStringLiteral("tune.mid");
-    QTest::newRow("relative name in a subfolder") << QStringLiteral("sounds/tune.mid");
-    QTest::newRow("ogg vorbis") << QStringLiteral("tone.ogg");
-    QTest::newRow("upper-case SONG.OGG") << QStringLiteral("SONG.OGG");
-    QTest::newRow("flac") << QStringLiteral("tone.flac");
-    QTest::newRow("mp3") << QStringLiteral("tone.mp3");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("wave") << QByteArray("tone.wav");
+    QTest::newRow("upper-case extension") << QByteArray("LOUD.WAV");
+    QTest::newRow("midi") << QByteArray("tune.mid");
+    QTest::newRow("relative name in a subfolder") << QByteArray("sounds/tune.mid");
+    QTest::newRow("ogg vorbis") << QByteArray("tone.ogg");
+    QTest::newRow("upper-case SONG.OGG") << QByteArray("SONG.OGG");
+    QTest::newRow("flac") << QByteArray("tone.flac");
+    QTest::newRow("mp3") << QByteArray("tone.mp3");
+    // Names from an old disk: the bytes are not UTF-8.
+    QTest::newRow("Latin-1 name") << QByteArray(LatinName);
+    QTest::newRow("Shift_JIS name") << QByteArray(ShiftJisName);
+    QTest::newRow("Latin-1 folder") << QByteArray(LatinFolder "/tone.wav");
 }
 
 void TestSdlMediaPlayer::playsOnceAndNotifies()
 {
-    QFETCH(QString, name);
+    QFETCH(QByteArray, name);
     SdlMediaPlayer player;
     int closes = 0;
     connect(&player, &MediaPlayer::notify, &player, [&player, &closes] {
@@ -223,7 +248,7 @@ void TestSdlMediaPlayer::playsOnceAndNotifies()
     });
     QSignalSpy notices(&player, &MediaPlayer::notify);
 
-    player.setFileName(name);
+    player.setFileName(name.toStdString());
     QVERIFY2(player.open(), qPrintable(player.errorString()));
     QVERIFY(player.isOpen());
     QVERIFY(player.play());
@@ -238,33 +263,34 @@ void TestSdlMediaPlayer::playsOnceAndNotifies()
 
 void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("no file name") << QString();
-    QTest::newRow("missing file") << QStringLiteral("absent.wav");
-    QTest::newRow("folder named like a sound") << QStringLiteral("old.wav");
-    QTest::newRow("named pipe") << QStringLiteral("pipe.wav");
-    QTest::newRow("text file named .mid") << QStringLiteral("notes.mid");
-    QTest::newRow("midi file named .wav") << QStringLiteral("tune.wav");
-    QTest::newRow("RIFF without WAVE") << QStringLiteral("riff.wav");
-    QTest::newRow("wave of unknown encoding") << QStringLiteral("unknown.wav");
-    QTest::newRow("wave without chunks") << QStringLiteral("bare.wav");
-    QTest::newRow("empty file") << QStringLiteral("empty.wav");
-    QTest::newRow("midi header then garbage") << QStringLiteral("broken.mid");
-    QTest::newRow("wave named .ogg") << QStringLiteral("wave.ogg");
-    QTest::newRow("ogg cut in its set-up") << QStringLiteral("cut.ogg");
-    QTest::newRow("ogg header then garbage") << QStringLiteral("broken.ogg");
-    QTest::newRow("flac header then garbage") << QStringLiteral("broken.flac");
-    QTest::newRow("mp3 tag then nothing") << QStringLiteral("broken.mp3");
-    QTest::newRow("text file named .mp3") << QStringLiteral("text.mp3");
-    QTest::newRow("other extension") << QStringLiteral("tone.aiff");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("no file name") << QByteArray();
+    QTest::newRow("missing file") << QByteArray("absent.wav");
+    QTest::newRow("folder named like a sound") << QByteArray("old.wav");
+    QTest::newRow("named pipe") << QByteArray("pipe.wav");
+    QTest::newRow("text file named .mid") << QByteArray("notes.mid");
+    QTest::newRow("midi file named .wav") << QByteArray("tune.wav");
+    QTest::newRow("RIFF without WAVE") << QByteArray("riff.wav");
+    QTest::newRow("wave of unknown encoding") << QByteArray("unknown.wav");
+    QTest::newRow("wave without chunks") << QByteArray("bare.wav");
+    QTest::newRow("empty file") << QByteArray("empty.wav");
+    QTest::newRow("midi header then garbage") << QByteArray("broken.mid");
+    QTest::newRow("wave named .ogg") << QByteArray("wave.ogg");
+    QTest::newRow("ogg cut in its set-up") << QByteArray("cut.ogg");
+    QTest::newRow("ogg header then garbage") << QByteArray("broken.ogg");
+    QTest::newRow("flac header then garbage") << QByteArray("broken.flac");
+    QTest::newRow("mp3 tag then nothing") << QByteArray("broken.mp3");
+    QTest::newRow("text file named .mp3") << QByteArray("text.mp3");
+    QTest::newRow("other extension") << QByteArray("tone.aiff");
+    QTest::newRow("missing Latin-1 name") << QByteArray("absent\xe9.wav");
 }
 
 void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed()
 {
-    QFETCH(QString, name);
+    QFETCH(QByteArray, name);
     SdlMediaPlayer player;
     QSignalSpy notices(&player, &MediaPlayer::notify);
-    player.setFileName(name);
+    player.setFileName(name.toStdString());
 
     QVERIFY(!player.open());
     QVERIFY(!player.errorString().isEmpty());
@@ -275,7 +301,7 @@ void TestSdlMediaPlayer::failedOpenLeavesPlayerClosed()
     QCOMPARE(notices.count(), 0);
 
     // The failure released everything: the device can be opened again.
-    player.setFileName(QStringLiteral("tone.wav"));
+    player.setFileName("tone.wav");
     QVERIFY2(player.open(), qPrintable(player.errorString()));
 }
 
@@ -285,7 +311,7 @@ void TestSdlMediaPlayer::closeStopsPlayingWithoutNotice()
     useDiskDriver(200);
     SdlMediaPlayer player;
     QSignalSpy notices(&player, &MediaPlayer::notify);
-    player.setFileName(QStringLiteral("long.wav"));
+    player.setFileName("long.wav");
     QVERIFY2(player.open(), qPrintable(player.errorString()));
     QVERIFY(player.play());
     QTest::qWait(300);
@@ -307,7 +333,7 @@ void TestSdlMediaPlayer::closeWhenClosedDoesNothing()
     player.close();
     QVERIFY(!player.isOpen());
 
-    player.setFileName(QStringLiteral("tone.wav"));
+    player.setFileName("tone.wav");
     QVERIFY2(player.open(), qPrintable(player.errorString()));
     player.close();
     player.close();
@@ -320,7 +346,7 @@ void TestSdlMediaPlayer::staleNoticeDoesNotReachNextPlay()
 {
     SdlMediaPlayer player;
     QSignalSpy notices(&player, &MediaPlayer::notify);
-    player.setFileName(QStringLiteral("tone.wav"));
+    player.setFileName("tone.wav");
     QVERIFY2(player.open(), qPrintable(player.errorString()));
     QVERIFY(player.play());
     // Without running the event loop, so that the notice for the end of this play stays queued.
@@ -333,7 +359,7 @@ void TestSdlMediaPlayer::staleNoticeDoesNotReachNextPlay()
     player.close();
 
     useDiskDriver(200);
-    player.setFileName(QStringLiteral("long.wav"));
+    player.setFileName("long.wav");
     QVERIFY2(player.open(), qPrintable(player.errorString()));
     QVERIFY(player.play());
     QTest::qWait(300);
@@ -345,7 +371,7 @@ void TestSdlMediaPlayer::playWhenClosedFails()
 {
     SdlMediaPlayer player;
     QSignalSpy notices(&player, &MediaPlayer::notify);
-    player.setFileName(QStringLiteral("tone.wav"));
+    player.setFileName("tone.wav");
     QVERIFY(!player.play());
     QTest::qWait(50);
     QCOMPARE(notices.count(), 0);
@@ -355,8 +381,8 @@ void TestSdlMediaPlayer::oneDeviceHolderAtATime()
 {
     SdlMediaPlayer first;
     SdlMediaPlayer second;
-    first.setFileName(QStringLiteral("tone.wav"));
-    second.setFileName(QStringLiteral("tune.mid"));
+    first.setFileName("tone.wav");
+    second.setFileName("tune.mid");
 
     QVERIFY2(first.open(), qPrintable(first.errorString()));
     QVERIFY(!second.open());
@@ -378,7 +404,7 @@ void TestSdlMediaPlayer::unusableAudioDriver()
     qputenv("SDL_AUDIODRIVER", driver);
     SdlMediaPlayer player;
     QSignalSpy notices(&player, &MediaPlayer::notify);
-    player.setFileName(QStringLiteral("tone.wav"));
+    player.setFileName("tone.wav");
 
     if (player.open()) {
         QVERIFY(player.play());

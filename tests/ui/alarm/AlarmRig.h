@@ -17,18 +17,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class FakePlayer final : public MediaPlayer
 {
 public:
     bool opens = true;
     bool opened = false;
-    QString fileName;
+    std::string fileName;
     QStringList calls;
 
-    void setFileName(const QString &name) override { fileName = name; }
+    void setFileName(const std::string &name) override { fileName = name; }
     bool open() override
     {
         calls << "open";
@@ -58,8 +63,8 @@ public:
 class FakeOpener final : public FileOpener
 {
 public:
-    QStringList opened;
-    void openFile(const QString &path) override { opened << path; }
+    std::vector<std::string> opened;
+    void openFile(const std::string &path) override { opened.push_back(path); }
 };
 
 class FakeNotifications final : public Notifications
@@ -77,6 +82,8 @@ public:
 // The main window and the alarm dialog in a temporary program folder, with fakes for every
 // platform effect and a stopped clock at 2026-12-15 12:00:00.400.
 using Files = QList<QPair<QString, QByteArray>>;
+// Files by the bytes of their names, which need not be UTF-8.
+using RawFiles = QList<QPair<QByteArray, QByteArray>>;
 
 // The main window, the dialog and the alarm sequence in a temporary program folder, with fakes
 // for every platform effect; Boxes is the message-box service (a fake, or Qt's real boxes).
@@ -99,7 +106,8 @@ struct BasicAlarmRig
     // Files to put into the program folder before start-up, by relative name; the weekdays of
     // the day caption.
     explicit BasicAlarmRig(const Files &files = {},
-                           const WeekdayNames &days = {"日", "月", "火", "水", "木", "金", "土"})
+                           const WeekdayNames &days = {"日", "月", "火", "水", "木", "金", "土"},
+                           const RawFiles &rawFiles = {})
     {
         clock.set(2026, 12, 15, 12, 0, 0, 400);
         for (const auto &[name, bytes] : files) {
@@ -107,6 +115,17 @@ struct BasicAlarmRig
             QFile file(folder.filePath(name));
             file.open(QIODevice::WriteOnly);
             file.write(bytes);
+        }
+        for (const auto &[name, bytes] : rawFiles) {
+            const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
+            const QByteArray parent = path.left(path.lastIndexOf('/'));
+            QDir().mkpath(QFile::decodeName(parent)); // the folders' names are UTF-8
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t written
+                    = ::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                ::close(fd);
+            }
         }
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
         XQ->XTimer->stop();

@@ -23,6 +23,8 @@ private slots:
     void withoutSoundBeepsThenShowsTheDialog();
     void withSoundPlaysOnceAndStopsWithTheDialog();
     void endButtonClosesTheProgram();
+    void namesReachTheOpenerAndThePlayerAsBytes_data();
+    void namesReachTheOpenerAndThePlayerAsBytes();
     void failedOpenBeepsOnceThenBeepsAtTheAlarmTick();
     void stopInTheAlarmSecond();
     void redoInTheAlarmSecond();
@@ -42,11 +44,12 @@ void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
     rig.XQ->show();
     armAndReachAlarm(rig);
     QCOMPARE(rig.beep.beeps, 1);
-    QVERIFY(rig.opener.opened.isEmpty());
+    QVERIFY(rig.opener.opened.empty());
 
     QStringList insideDialog;
     rig.whenShown([&] {
-        insideDialog << rig.opener.opened;
+        for (const std::string &path : rig.opener.opened)
+            insideDialog << QString::fromStdString(path);
         QVERIFY(!rig.XQ->isEnabled() || rig.XMsgDlg->isModal());
         rig.tick(); // the clock keeps running inside the dialog
         insideDialog << QString::number(static_cast<int>(rig.XQ->engine().TimerST));
@@ -72,7 +75,7 @@ void TestAlarmSequence::withSoundPlaysOnceAndStopsWithTheDialog()
 {
     AlarmRig rig(Files{{"alarm.wav", Wav}});
     QVERIFY(rig.XQ->UseSound);
-    QCOMPARE(rig.player.fileName, "alarm.wav");
+    QCOMPARE(QByteArray::fromStdString(rig.player.fileName), "alarm.wav");
     armAndReachAlarm(rig);
     QCOMPARE(rig.beep.beeps, 0);
 
@@ -98,6 +101,36 @@ void TestAlarmSequence::endButtonClosesTheProgram()
     QCOMPARE(rig.player.calls, (QStringList{"open", "play", "close"}));
     QVERIFY(!rig.XQ->isVisible());
     QVERIFY(rig.XQ->dialogGeometry.MHeight > 0);
+}
+
+void TestAlarmSequence::namesReachTheOpenerAndThePlayerAsBytes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("sound");
+    QTest::newRow("UTF-8") << QStringLiteral("メモ.txt").toUtf8()
+                           << QStringLiteral("目覚まし.wav").toUtf8();
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.txt") << QByteArray("r\xe9veil.wav");
+    QTest::newRow("Shift_JIS") << QByteArray("\x83\x81\x83\x82.txt")
+                               << QByteArray("\x96\xda\x8a\x6f\x82\xdc\x82\xb5.wav");
+}
+
+// The double-click file and the sound file reach the desktop and the player with the bytes the
+// folder lists.
+void TestAlarmSequence::namesReachTheOpenerAndThePlayerAsBytes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, sound);
+    AlarmRig rig({},
+                 {"日", "月", "火", "水", "木", "金", "土"},
+                 RawFiles{{"ダブルクリック/" + document, "note"}, {sound, Wav}});
+    QVERIFY(rig.XQ->UseSound);
+    QCOMPARE(QByteArray::fromStdString(rig.player.fileName), sound);
+    armAndReachAlarm(rig);
+    rig.whenShown([&] { rig.XMsgDlg->BtnOK->click(); });
+    rig.tick();
+    QCOMPARE(rig.opener.opened.size(), 1u);
+    QCOMPARE(QByteArray::fromStdString(rig.opener.opened.front()),
+             QFile::encodeName(rig.folder.path()) + "/ダブルクリック/" + document);
 }
 
 void TestAlarmSequence::failedOpenBeepsOnceThenBeepsAtTheAlarmTick()
@@ -128,7 +161,7 @@ void TestAlarmSequence::stopInTheAlarmSecond()
     rig.tick();
     rig.tick();
     QVERIFY(!rig.XMsgDlg->isVisible());
-    QVERIFY(rig.opener.opened.isEmpty());
+    QVERIFY(rig.opener.opened.empty());
     QVERIFY(!rig.XQ->BtnStart->isEnabled());
 }
 

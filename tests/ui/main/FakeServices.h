@@ -27,6 +27,7 @@ public:
         add("information", text, x, y);
     }
     void errorReport(const QString &message) override { add("report", message, 0, 0); }
+    void closeOpen() override {}
 
 private:
     void add(const char *kind, const QString &text, int x, int y)

@@ -27,6 +27,12 @@
 #include <string>
 #include <utility>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const WeekdayNames Days{"日", "月", "火", "水", "木", "金", "土"};
@@ -126,6 +132,8 @@ private slots:
     void stopNoticeAndResume();
     void countdownMirrorsBothViews();
     void alarmStepsGoToTheHandlerOnly();
+    void anAlarmStepWithoutAHandlerStops_data();
+    void anAlarmStepWithoutAHandlerStops();
     void viewIdsReachTheirNamedControls();
     void settingsRoundTrip();
     void sizeLimits();
@@ -517,6 +525,40 @@ void TestTXQ::alarmStepsGoToTheHandlerOnly()
     rig.tick();
     QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
     QCOMPARE(rig.alarm.steps.size(), 2);
+}
+
+void TestTXQ::anAlarmStepWithoutAHandlerStops_data()
+{
+    QTest::addColumn<bool>("begin");
+    QTest::newRow("AlarmBegin") << true;
+    QTest::newRow("AlarmEnd") << false;
+}
+
+// In a child process: the window was put together without its alarm steps. The step stops the
+// process with a message in every build, instead of using a null pointer.
+void TestTXQ::anAlarmStepWithoutAHandlerStops()
+{
+    QFETCH(bool, begin);
+    Rig rig({}, false);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Qt's own handling of the message, not the test's, which would only note it; quiet, as
+        // the message is expected.
+        qInstallMessageHandler(nullptr);
+        ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), STDERR_FILENO);
+        TXQ window(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
+        XQView &view = window;
+        if (begin)
+            view.AlarmBegin();
+        else
+            view.AlarmEnd();
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status), "the step went on");
+    QCOMPARE(WTERMSIG(status), SIGABRT);
 }
 
 // Each id through which the countdown reaches the window acts on the control of its name.
