@@ -44,8 +44,9 @@ git archive HEAD | tar -x -C "$source"
 mkdir -p "$out"
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 changes=$out/xqtm_${version}_$arch.changes
-for f in "$work"/xqtm_"$version"_*; do
-    mv -f "$f" "$out/"
+# The package, its debug symbols (xqtm-dbgsym), the .buildinfo and the .changes that lists them.
+for f in "$work"/*.deb "$work"/*.ddeb "$work"/*.buildinfo "$work"/*.changes; do
+    [ -e "$f" ] && mv -f "$f" "$out/"
 done
 echo "$me: built $(ls "$out"/xqtm_"$version"_*.deb)" >&2
 
