@@ -23,6 +23,7 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +84,13 @@ int main(int argc, char **argv)
     // Until the settings are read a termination signal ends the program at once with 0: there is
     // nothing to save yet, and nothing is written.
     TerminationSignals terminationSignals;
+
+    // "XQTM --version" names the version as command-line tools do: plain, on standard output,
+    // before anything that needs a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const bool written = std::printf("XQ Timer %s\n", XQ_VERSION) > 0;
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
+    }
 
     // The program places its own windows, which Wayland does not allow: use XWayland unless a
     // platform was chosen.
