@@ -12,9 +12,11 @@ packages=(
     xdg-utils fp-utils
 )
 # The tests, the fuzzers (clang and its unversioned sanitizer runtime), the formatting check (the
-# one pinned version: its output must not change between releases) and the benchmarks.
+# one pinned version: its output must not change between releases) and the benchmarks. The tests
+# run the program under ja_JP.UTF-8 and en_US.UTF-8 (locales-all): without those locales Qt 6.8
+# warns on standard error at every start.
 if [ "${1:-}" = "--test" ]; then
-    packages+=(clang libclang-rt-dev clang-format-19
+    packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin)
 fi

@@ -68,7 +68,8 @@ if same; then
 fi
 
 changed=$(now)
-nsenter -t "$moved_pid" -m mount --bind "$zones/Asia/Kolkata" /etc/localtime
+# -r: the program's own root, which a chroot makes differ from the root the namespace started with.
+nsenter -t "$moved_pid" -m -r mount --bind "$zones/Asia/Kolkata" /etc/localtime
 wait_for "the program to show India's time" same || {
     import -window root "$artifacts/zonechange.png"
     echo "the program never showed India's time"; exit 1; }
