@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds and tests the committed tree on another Debian release, in a chroot: makes a Debian root
-# with debootstrap (or reuses the complete one made before), clones HEAD of this repository into it
-# with the shared/ folder beside the clone, mounts /proc, /dev, /dev/pts and /dev/shm, runs a
-# command in the clone and unmounts again. Run as root on Debian.
-#   scripts/check-debian.sh [--release R | R] [--root DIR] [--new] [--start | -- COMMAND...]
+# Builds and tests the committed tree on another Debian release: makes a Debian root with
+# debootstrap (or reuses the complete one made before), clones HEAD of this repository into it with
+# the shared/ folder beside the clone, mounts /proc, /dev, /dev/pts and /dev/shm, runs a command in
+# the clone with the root as its / (a chroot in a mount namespace of its own) and unmounts again.
+# Run as root on Debian.
+#   scripts/check-debian.sh [--release R | R] [--root DIR] [--new] [--no-clone]
+#                           [--start | -- COMMAND...]
 #     --release R  the Debian release (default trixie; bookworm, sid, ...)
 #     --root DIR   where the Debian root lives (default $XQ_DEBIAN_ROOT, else /var/tmp/xqtm-debian-R)
 #     --new        throw an existing root away and make it anew
+#     --no-clone   run in the clone the last run left in the root, with its build folders, instead
+#                  of cloning anew (to look into a failure without building everything again)
 #     --start      run start.sh's build and install steps, without starting the program
 #     COMMAND      what to run in the clone (default ./check.sh), e.g. -- bash -c 'make; ./check.sh'
 # XQ_DEBIAN_MIRROR names the Debian mirror (default http://deb.debian.org/debian). Says how long
@@ -22,13 +26,14 @@ die() {
     exit 1
 }
 usage() {
-    echo "usage: $me [--release R | R] [--root DIR] [--new] [--start | -- COMMAND...]" >&2
+    echo "usage: $me [--release R | R] [--root DIR] [--new] [--no-clone] [--start | -- COMMAND...]" >&2
     exit 2
 }
 
 release=trixie
 root=${XQ_DEBIAN_ROOT:-}
 new=false
+fresh_clone=true
 command=(./check.sh)
 start=false
 while [ $# -gt 0 ]; do
@@ -38,6 +43,7 @@ while [ $# -gt 0 ]; do
     --root) [ $# -ge 2 ] || usage; root=$2; shift 2 ;;
     --root=*) root=${1#*=}; shift ;;
     --new) new=true; shift ;;
+    --no-clone) fresh_clone=false; shift ;;
     --start) start=true; shift ;;
     -h | --help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$self"; exit 0 ;;
     --) shift; [ $# -gt 0 ] || usage; command=("$@"); break ;;
@@ -53,9 +59,9 @@ fi
 root=${root:-/var/tmp/xqtm-debian-$release}
 mirror=${XQ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
-[ "$(id -u)" -eq 0 ] || die "must run as root (debootstrap, mount and chroot need it); try: sudo $0 ${args[*]}"
+[ "$(id -u)" -eq 0 ] || die "must run as root (debootstrap, mount and pivot_root need it); try: sudo $0 ${args[*]}"
 [ -f /etc/debian_version ] || die "runs on Debian only (debootstrap and apt make the root)"
-for tool in chroot findmnt mountpoint unshare flock git; do
+for tool in pivot_root findmnt mountpoint unshare flock git; do
     command -v "$tool" >/dev/null || die "$tool is missing"
 done
 if ! command -v debootstrap >/dev/null; then
@@ -119,6 +125,8 @@ remove_tree() {
     rm -rf --one-file-system -- "$dir"
 }
 
+# The commands get this script's standard input, or none when it has none.
+if [ -e /proc/self/fd/0 ]; then exec 3<&0; else exec 3</dev/null; fi
 mounted=()
 child=""
 status=1
@@ -127,7 +135,7 @@ cleanup() {
     trap - EXIT INT TERM
     if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
         # unshare waits out TERM and INT; once it is gone, its PID namespace goes with it.
-        echo "$me: stopping the command in the root" >&2
+        echo "$me: stopping $phase" >&2
         kill -KILL "$child" 2>/dev/null || true
         wait "$child" 2>/dev/null || true
     fi
@@ -135,6 +143,10 @@ cleanup() {
         target=${mounted[i]}
         mountpoint -q "$target" || continue
         umount "$target" 2>/dev/null || umount --lazy "$target" || echo "$me: could not unmount $target" >&2
+    done
+    # What a stopped debootstrap left mounted in the root; in this namespace only.
+    for target in $(mounts_under "$root"); do
+        umount "$target" 2>/dev/null || umount --lazy "$target" 2>/dev/null || true
     done
     left=$(mounts_under "$root")
     [ -z "$left" ] || echo "$me: still mounted (they end with this script's mount namespace):"$'\n'"$left" >&2
@@ -153,29 +165,40 @@ mount_root() {
     local left
     left=$(mounts_under "$root")
     [ -z "$left" ] || die "something is already mounted in $root; unmount it first:"$'\n'"$left"
+    # The root on itself first: pivot_root takes only a mount point.
+    mount --bind "$root" "$root" && mounted+=("$root")
     mount -t proc proc "$root/proc" && mounted+=("$root/proc")
     # The host's /dev alone, without what is mounted beneath it; ptys come from the host's devpts,
     # which the root's /dev/ptmx finds beside it.
     mount --bind /dev "$root/dev" && mounted+=("$root/dev")
-    mkdir -p "$root/dev/pts" "$root/dev/shm"
     mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
     mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm" && mounted+=("$root/dev/shm")
 }
 
-# root_command DIR COMMAND...: sets run to what runs the command in DIR of the root with a clean
-# environment, in a PID namespace of its own, so that whatever it leaves running ends with it.
-root_command() {
+# killable COMMAND...: runs the command in a PID namespace of its own (unshare's options may come
+# first), in the background, so that a signal to this script is handled at once and stopping the
+# command (cleanup) ends everything it started.
+killable() {
+    local result=0
+    unshare --pid --fork --kill-child "$@" <&3 3<&- &
+    child=$!
+    wait "$child" || result=$?
+    child=""
+    return "$result"
+}
+# in_root DIR COMMAND...: runs the command in DIR of the root with a clean environment. The root
+# becomes its mount namespace's own root (pivot_root), not just a chroot: `nsenter -m`, which the
+# tests use, goes to the namespace's root, and from a chroot that would be the host's.
+in_root() {
     local dir=$1
     shift
-    run=(unshare --pid --fork --kill-child --mount-proc="$root/proc"
-         chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8
-         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-         /bin/bash -c 'cd "$1" && shift && exec "$@"' in-root "$dir" "$@")
-}
-in_root() {
-    local run
-    root_command "$@"
-    "${run[@]}"
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    killable --mount-proc="$root/proc" /bin/sh -c '
+        cd "$1" && pivot_root . . && umount -l . && cd "$2" || exit 125
+        shift 2
+        exec /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' \
+        in-root "$root" "$dir" "$@"
 }
 
 write_sources() {
@@ -211,7 +234,7 @@ else
     begin "debootstrap $release"
     mkdir -p "$root"
     touch "$making"
-    debootstrap --components=main "$release" "$root" "$mirror"
+    killable debootstrap --components=main "$release" "$root" "$mirror"
     write_sources
     # Packages installed here must not start services.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
@@ -225,8 +248,8 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
 mount_root
 
-# What it takes to clone the project and run its set-up, which installs the rest (scripts/deps.sh).
-# The tests name their locales in LANG and need none generated: Qt reads LANG itself.
+# What it takes to clone the project and run its set-up, which installs the rest (scripts/deps.sh),
+# as on a new machine: no locale is generated here beyond the C.UTF-8 that libc brings.
 begin "packages"
 wanted=(git ca-certificates)
 installed=$(in_root / dpkg-query -W -f='${Status}\n' "${wanted[@]}" 2>/dev/null | grep -c "install ok installed" || true)
@@ -240,18 +263,22 @@ fi
 end
 
 begin "clone"
-head=$(git -c safe.directory='*' -C "$repo" rev-parse HEAD)
-branch=$(git -c safe.directory='*' -C "$repo" symbolic-ref -q --short HEAD || true)
-remove_tree "$clone_parent"
-mkdir -p "$clone_parent"
-git -c safe.directory='*' clone -q --no-hardlinks --no-checkout "$repo" "$root$clone"
-if [ -n "$branch" ]; then
-    git -C "$root$clone" checkout -q -B "$branch" "$head"
+if $fresh_clone; then
+    head=$(git -c safe.directory='*' -C "$repo" rev-parse HEAD)
+    branch=$(git -c safe.directory='*' -C "$repo" symbolic-ref -q --short HEAD || true)
+    remove_tree "$clone_parent"
+    mkdir -p "$clone_parent"
+    git -c safe.directory='*' clone -q --no-hardlinks --no-checkout "$repo" "$root$clone"
+    if [ -n "$branch" ]; then
+        git -C "$root$clone" checkout -q -B "$branch" "$head"
+    else
+        git -C "$root$clone" checkout -q --detach "$head"
+    fi
+    if [ -d "$repo/../shared" ]; then
+        cp -a "$repo/../shared" "$clone_parent/shared"
+    fi
 else
-    git -C "$root$clone" checkout -q --detach "$head"
-fi
-if [ -d "$repo/../shared" ]; then
-    cp -a "$repo/../shared" "$clone_parent/shared"
+    [ -d "$root$clone/.git" ] || die "--no-clone: no clone in $root$clone from an earlier run"
 fi
 echo "$me: $clone in the root is $(git -C "$root$clone" log -1 --format='%h %s')" >&2
 end
@@ -261,14 +288,8 @@ shown=${shown//$'\n'/ }
 [ ${#shown} -le 100 ] || shown="${shown:0:97}..."
 begin "command"
 echo "$me: running $shown in $clone" >&2
-# In the background, so that a signal to this script stops it at once; stdin stays the terminal.
-exec 3<&0
-root_command "$clone" "${command[@]}"
-"${run[@]}" <&3 3<&- &
-child=$!
 status=0
-wait "$child" || status=$?
-child=""
+in_root "$clone" "${command[@]}" || status=$?
 end
 echo "$me: $shown exited with $status" >&2
 exit "$status"
