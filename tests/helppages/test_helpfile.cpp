@@ -4,6 +4,7 @@
 #include "chm/ChmContextMap.h"
 #include "chm/ChmTextDecoder.h"
 #include "platform/help/ChmReader.h"
+#include "translations/CatalogTexts.h"
 #include "ui/help/ChmHelp.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 #include <map>
 #include <memory>
@@ -96,43 +96,6 @@ QRegularExpression shownText(const QString &catalogText, int least)
         part = QRegularExpression::escape(part);
     return QRegularExpression(parts.join(QStringLiteral(".+?")),
                               QRegularExpression::CaseInsensitiveOption);
-}
-
-// The source and translation of every text the catalog translates for the program.
-std::vector<std::pair<QString, QString>> catalogTexts(const QString &path)
-{
-    std::vector<std::pair<QString, QString>> texts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return texts;
-    QXmlStreamReader xml(&file);
-    QString source;
-    // The text of an element, its <byte/> elements for control characters as white space.
-    const auto elementText = [&xml] {
-        QString text;
-        while (xml.readNext() != QXmlStreamReader::Invalid) {
-            if (xml.isCharacters())
-                text += xml.text();
-            else if (xml.isStartElement() && xml.name() == u"byte")
-                text += u' ';
-            else if (xml.isEndElement() && xml.name() != u"byte")
-                break;
-        }
-        return text;
-    };
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == u"source") {
-            source = elementText();
-        } else if (xml.name() == u"translation") {
-            const auto type = xml.attributes().value(QLatin1String("type"));
-            const QString translation = elementText();
-            if (type.isEmpty() && !translation.isEmpty())
-                texts.emplace_back(source, translation);
-        }
-    }
-    return texts;
 }
 
 QWidget *helpWindow()
@@ -407,7 +370,11 @@ void TestHelpFile::pagesNameWhatTheProgramShows()
         QRegularExpression translation;
     };
     std::vector<Shown> texts;
-    for (const auto &[source, translation] : catalogTexts(QStringLiteral(CATALOG))) {
+    QFile catalog(QStringLiteral(CATALOG));
+    QVERIFY2(catalog.open(QIODevice::ReadOnly), qPrintable(catalog.errorString()));
+    for (const auto &[context, source, comment, translation] : FinishedCatalogTexts(catalog)) {
+        if (translation.isEmpty())
+            continue;
         // A Japanese text of a few characters, such as ＯＫ or 時刻, stands for many things.
         QRegularExpression shownSource = shownText(source, 5);
         if (shownSource.pattern().isEmpty())

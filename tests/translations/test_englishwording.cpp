@@ -1,64 +1,14 @@
 // The English texts read as English: the catalog's translations and the English help pages hold
 // no bracketed access key and no □, the texts that show a time of day write it as a time, and no
 // phrase that translations/TERMS.md lists under "not this" appears.
+#include "translations/CatalogTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-#include <QXmlStreamReader>
 
 namespace {
-
-struct CatalogText
-{
-    QString context;
-    QString source;
-    QString comment; // the text's disambiguation, which marks the ones that show a time of day
-    QString translation;
-};
-
-// Every finished translation of the catalog.
-QList<CatalogText> readCatalog(const QString &path)
-{
-    QList<CatalogText> texts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return texts;
-    QXmlStreamReader xml(&file);
-    const auto elementText = [&xml] {
-        QString text;
-        while (xml.readNext() != QXmlStreamReader::Invalid) {
-            if (xml.isCharacters())
-                text += xml.text();
-            else if (xml.isStartElement() && xml.name() == u"byte")
-                text += u'\n';
-            else if (xml.isEndElement() && xml.name() != u"byte")
-                break;
-        }
-        return text;
-    };
-    QString context;
-    CatalogText text;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == u"name") {
-            context = xml.readElementText();
-        } else if (xml.name() == u"message") {
-            text = {context, {}, {}, {}};
-        } else if (xml.name() == u"source") {
-            text.source = elementText();
-        } else if (xml.name() == u"comment") {
-            text.comment = xml.readElementText();
-        } else if (xml.name() == u"translation") {
-            const bool finished = xml.attributes().value(QLatin1String("type")).isEmpty();
-            text.translation = elementText();
-            if (finished)
-                texts << text;
-        }
-    }
-    return texts;
-}
 
 // The words of a help page or contents file as a reader sees them: no markup, the few entities
 // the pages use decoded, the names of the contents entries kept.
@@ -184,7 +134,9 @@ private:
 
 void TestEnglishWording::initTestCase()
 {
-    m_catalog = readCatalog(QStringLiteral(CATALOG));
+    QFile catalog(QStringLiteral(CATALOG));
+    QVERIFY2(catalog.open(QIODevice::ReadOnly), qPrintable(catalog.errorString()));
+    m_catalog = FinishedCatalogTexts(catalog);
     QVERIFY2(m_catalog.size() > 40, "the catalog was not read");
     m_help = helpTexts();
     QVERIFY2(m_help.size() > 10, "the English help pages were not read");
