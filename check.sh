@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit, widget and end-to-end tests, the fuzzers, and the
-# formatting check.
+# Builds everything and runs every test: the unit, widget and end-to-end tests, the fuzzers, the
+# formatting check, and the Debian package with its checks and the end-to-end test of what it
+# installs.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -17,3 +18,9 @@ cmake -S . -B build-fuzz -G Ninja -DXQ_FUZZ=ON -DXQ_WERROR=ON -DCMAKE_CXX_COMPIL
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure
 
+# The Debian package of the committed tree, checked by lintian, appstreamcli and
+# desktop-file-validate; its tests ran above, so the package build leaves them out. Then the
+# program as the package installs it, run by an unprivileged user and by root.
+DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck scripts/package.sh build-package
+deb=build-package/xqtm_$(dpkg-parsechangelog -SVersion)_$(dpkg-architecture -qDEB_HOST_ARCH).deb
+tests/package/test_installed.sh "$deb"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and running the program need, and with --test also
-# those of the tests and benchmarks; does nothing when all are present. Debian 12 and 13.
+# Installs the Debian packages that building and running the program need; with --package also
+# those that build and check the Debian package (its tools and debian/control's build
+# dependencies); with --test those of the tests and benchmarks as well, the package's among them.
+# Does nothing when all are present. Debian 12 and 13.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 
 # Building and running the program. Every name here is the same on Debian 12 and 13.
 packages=(
@@ -19,6 +22,15 @@ if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin)
+fi
+# The package: the tools that build it from the committed tree and check it, and every build
+# dependency that debian/control names (its versions, architectures and profiles left out).
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--package" ]; then
+    packages+=(git dpkg-dev debhelper lintian appstream desktop-file-utils)
+    mapfile -t -O "${#packages[@]}" packages < <(
+        sed -n '/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;p}' "$here/debian/control" |
+            tr ',' '\n' | sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g' |
+            sed 's/^[[:space:]]*//; s/[[:space:]]*$//; s/^debhelper-compat$/debhelper/' | sed '/^$/d')
 fi
 
 missing=()

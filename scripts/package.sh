@@ -10,24 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$here/build-package}
 me=package.sh
 
-# The tools, and the build dependencies as debian/control names them, without their versions.
-mapfile -t build_depends < <(
-    sed -n '/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;p}' "$here/debian/control" |
-        tr ',' '\n' | sed 's/([^)]*)//g; s/^[[:space:]]*//; s/[[:space:]]*$//' |
-        sed 's/^debhelper-compat$/debhelper/' | sed '/^$/d')
-packages=(dpkg-dev debhelper lintian appstream desktop-file-utils git "${build_depends[@]}")
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "$me: installing ${missing[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$here/scripts/deps.sh" --package
 
 cd "$here"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||

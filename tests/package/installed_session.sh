@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# One user's session with the installed program, started as the user runs it: the command
+# ROOT/usr/bin/xqtm. Run by test_installed.sh as the user under test, with HOME a fresh folder of
+# that user and every file it reads in KIT (this script, xsession.sh and the sound).
+#   installed_session.sh ROOT KIT
+# For each language: the first start makes the user's folder (once with XDG_DATA_HOME set, once
+# without it), F1 shows the help file of that language, quitting saves the settings there, and an
+# alarm plays the user's sound and shows the user's message. Then --open-folder makes the folder
+# and hands it to xdg-open, or says in one line why it cannot.
+set -euo pipefail
+root=$1
+kit=$2
+xqtm="$root/usr/bin/xqtm"
+. "$kit/xsession.sh"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ "$(readlink "$xqtm")" = ../lib/xqtm/XQTM ] || fail "usr/bin/xqtm is not the link ../lib/xqtm/XQTM"
+
+work=$(mktemp -d)
+trap 'stop_xsession; rm -rf "$work"' EXIT
+mkdir "$work/runtime" "$work/cache"
+chmod 700 "$work/runtime"
+# Nothing of the desktop this runs on: no session bus (so that none is started either), no desktop
+# files, and the sound goes to a file.
+export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" SDL_AUDIODRIVER=disk
+unset LC_ALL LC_MESSAGES LANGUAGE XDG_DATA_HOME XDG_CONFIG_HOME
+start_xsession
+
+# A message whose words stand on a red background: the dialog shows it only when it read the file.
+message_rtf='{\rtf1\ansi{\colortbl;\red255\green0\blue0;}\fs72\highlight1 XQ XQ XQ\highlight0\par}'
+# Pixels of pure red in a picture of the window.
+red_pixels() {
+    import -window "$1" "$work/window.png" 2>/dev/null || return 1
+    convert "$work/window.png" -alpha off -fill black -fuzz 8% +opaque '#ff0000' \
+        -fill white -opaque '#ff0000' -format '%[fx:round(mean*w*h)]' info:
+}
+
+sound_played() {
+    local loud
+    [ -s "$SDL_DISKAUDIOFILE" ] || return 1
+    loud=$(od -An -tx1 -v "$SDL_DISKAUDIOFILE" | tr -s ' ' '\n' | grep -c -v -E '^(00|80|)$' || true)
+    [ "$loud" -gt 100 ]
+}
+
+# Starts the program; sets pid and win.
+start() {
+    (LANG=$locale exec "$xqtm") &
+    pid=$!
+    win=$(wait_window "$main_title" "$pid")
+    xdotool windowactivate --sync "$win"
+    wait_focus "$win"
+}
+
+# Types a duration into the main window and starts it.
+start_duration() {
+    xdotool key "alt+$duration_key"
+    xdotool key Tab ctrl+a type "$1"
+    xdotool key Tab ctrl+a type "$2"
+    xdotool key Tab ctrl+a type "$3"
+    xdotool key Return
+}
+
+# Language; the title of the main window (a pattern), of the help file, of the alarm dialog (a
+# pattern); the access key of the duration mode; XDG_DATA_HOME under HOME, or unset.
+while IFS=';' read -r locale main_title help_title dialog_title duration_key data_home; do
+    [ -n "$locale" ] || continue
+    if [ "$data_home" = unset ]; then
+        unset XDG_DATA_HOME
+        folder="$HOME/.local/share/XQTimer"
+    else
+        export XDG_DATA_HOME="$HOME/$data_home"
+        folder="$XDG_DATA_HOME/XQTimer"
+    fi
+    [ ! -e "$folder" ] || fail "$locale: $folder is there before the first start"
+    ini="$folder/XQTM.ini"
+
+    # The first start: the folder with its double-click folder, the help of this language, and
+    # the typed duration saved there at the end.
+    start
+    made() { [ -d "$folder/ダブルクリック" ]; }
+    wait_for "the first start to make $folder/ダブルクリック" made || exit 1
+    start_duration 0 4 5
+    xdotool key F1
+    help=$(wait_window "\"$help_title\"\$" "$pid") || fail "$locale: F1 showed no help titled $help_title"
+    xdotool windowactivate --sync "$help"
+    wait_focus "$help"
+    xdotool key ctrl+q
+    status=0
+    wait_exit "$pid" || status=$?
+    [ "$status" = 0 ] || fail "$locale: quitting gave exit code $status"
+    [ "$(ini_value "$ini" BMS)" = 4 ] && [ "$(ini_value "$ini" BSS)" = 5 ] ||
+        fail "$locale: the duration was not saved in $ini"
+    echo "$locale: the first start made $folder; F1 showed $help_title; quitting saved XQTM.ini there"
+
+    # The alarm with the user's sound and message.
+    cp "$kit/chime.wav" "$folder/"
+    printf '%s\n' "$message_rtf" >"$folder/Data.rtf"
+    export SDL_DISKAUDIOFILE="$work/audio-$locale.raw"
+    start
+    start_duration 0 0 2
+    dialog=$(wait_window "$dialog_title" "$pid") || fail "$locale: no alarm dialog"
+    wait_for "the user's sound to be played" sound_played || fail "$locale: the user's sound was not played"
+    shows_message() { local n; n=$(red_pixels "$dialog") && [ "$n" -gt 1000 ]; }
+    wait_for "the alarm dialog to show the user's message" shows_message ||
+        fail "$locale: the dialog does not show Data.rtf ($(red_pixels "$dialog") red pixels)"
+    xdotool windowactivate --sync "$dialog"
+    wait_focus "$dialog"
+    xdotool key ctrl+q
+    wait_exit "$pid"
+    [ "$(ini_value "$ini" M_H)" -gt 0 ] || fail "$locale: the dialog's geometry was not saved in $ini"
+    echo "$locale: the alarm played the user's sound and showed the user's message"
+done <<'CASES'
+ja_JP.UTF-8; 日 [(];ＸＱタイマー ヘルプ;秒のお知らせ"$;b;data
+en_US.UTF-8;"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$;XQ Timer Help;"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$;d;unset
+CASES
+
+# --open-folder, as the menu entry's action runs it: the folder is made where XDG_DATA_HOME says
+# (only an absolute path counts) or else under HOME, with its double-click folder, and handed to
+# xdg-open, which here records what it was given. A folder that cannot be made is told in one line
+# on standard error, with exit code 1, and nothing is written.
+mkdir "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+opened() { [ -s "$work/opened" ]; }
+# Case; XDG_DATA_HOME ("HOME/" for the fresh home folder, "unset" for none); the folder made under
+# the home folder, or "none". The program runs in the home folder, where a relative path would go.
+while IFS=';' read -r name data_home made; do
+    [ -n "$name" ] || continue
+    home=$(mktemp -d "$work/home.XXXXXX")
+    touch "$home/a-file"
+    find "$home" -printf '%P %y %s %m %T@\n' | LC_ALL=C sort >"$work/before"
+    rm -f "$work/opened"
+    settings=(-u XDG_DATA_HOME)
+    [ "$data_home" = unset ] || settings=("XDG_DATA_HOME=${data_home/#HOME\//$home/}")
+    status=0
+    (cd "$home" && exec env "${settings[@]}" HOME="$home" PATH="$work/bin:$PATH" \
+        timeout 60 "$xqtm" --open-folder >"$work/out" 2>"$work/err" </dev/null) || status=$?
+    if [ "$made" = none ]; then
+        [ "$status" = 1 ] || fail "--open-folder, $name: exit code $status, not 1"
+        [ "$(wc -l <"$work/err")" = 1 ] && [ -n "$(cat "$work/err")" ] ||
+            fail "--open-folder, $name: standard error is not one line: $(cat "$work/err")"
+        [ ! -e "$work/opened" ] || fail "--open-folder, $name: xdg-open was run"
+        find "$home" -printf '%P %y %s %m %T@\n' | LC_ALL=C sort | diff -u "$work/before" - >&2 ||
+            fail "--open-folder, $name: files were written"
+        echo "--open-folder, $name: exit code 1 and one line: $(cat "$work/err")"
+    else
+        [ "$status" = 0 ] || fail "--open-folder, $name: exit code $status: $(cat "$work/err")"
+        [ -d "$home/$made/ダブルクリック" ] || fail "--open-folder, $name: $home/$made/ダブルクリック was not made"
+        wait_for "xdg-open to be run" opened || fail "--open-folder, $name: xdg-open was not run"
+        [ "$(cat "$work/opened")" = "$home/$made" ] ||
+            fail "--open-folder, $name: xdg-open was given $(cat "$work/opened"), not $home/$made"
+        echo "--open-folder, $name: made ~/$made and opened it"
+    fi
+done <<'CASES'
+XDG_DATA_HOME set;HOME/data;data/XQTimer
+XDG_DATA_HOME unset;unset;.local/share/XQTimer
+XDG_DATA_HOME empty;;.local/share/XQTimer
+XDG_DATA_HOME relative;data;.local/share/XQTimer
+XDG_DATA_HOME under a file;HOME/a-file/data;none
+CASES
