@@ -23,10 +23,11 @@ if [ "${1:-}" = "--test" ]; then
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin)
 fi
-# The package: the tools that build it from the committed tree and check it, and every build
-# dependency that debian/control names (its versions, architectures and profiles left out).
+# The package: the tools that build it from the committed tree and check it, build-essential (which
+# every package build depends on), and every build dependency that debian/control names (its
+# versions, architectures and profiles left out).
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--package" ]; then
-    packages+=(git dpkg-dev debhelper lintian appstream desktop-file-utils)
+    packages+=(git dpkg-dev build-essential lintian appstream desktop-file-utils)
     mapfile -t -O "${#packages[@]}" packages < <(
         sed -n '/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;p}' "$here/debian/control" |
             tr ',' '\n' | sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g' |
