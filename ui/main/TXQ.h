@@ -69,8 +69,9 @@ public:
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }
 
-    // The program folder and what start-up found in it: the double-click file in double quotes
-    // (or ""), and whether a sound file was found.
+    // The folder of the user's files (the program's own, or the user's for the package) and what
+    // start-up found in it: the double-click file in double quotes (or ""), and whether a sound
+    // file was found.
     std::string dPath;
     std::string DCFile;
     bool UseSound = false;
