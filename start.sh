@@ -1,14 +1,53 @@
 #!/usr/bin/env bash
-# Builds the program into ./dist/XQTimer (its program folder), adds it to the user's application menu
-# (scripts/register.sh) and starts it.
+# Builds the program and installs it into the user's XQ Timer folder,
+# ${XDG_DATA_HOME:-~/.local/share}/XQTimer: the program, its help reader and its help files, with
+# the user's own files beside them, outside the clone. Copies over the user's files from
+# dist/XQTimer, where older versions of this script installed it (scripts/move-dist.sh), adds the
+# program to the user's application menu (scripts/register.sh) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# The folder the packaged program keeps the user's files in, so that both find the same files.
+# A relative XDG_DATA_HOME is not a valid one and counts as unset.
+data=${XDG_DATA_HOME:-}
+[[ $data == /* ]] || data=${HOME:?start.sh: HOME is not set}/.local/share
+folder=$data/XQTimer
+# The install manifest lists one file a line, and no menu entry can start a program there.
+if [[ $folder == *[[:cntrl:]]* ]]; then
+    echo "start.sh: cannot install into $(printf '%q' "$folder"): its path holds a control" \
+         "character (a newline, a tab, ...); set XDG_DATA_HOME to another folder" >&2
+    exit 1
+fi
+
 scripts/deps.sh
 # Only the program, its help reader and its help files, in a folder of their own apart from the
 # test build's; a new compiler's warning does not stop it.
 cmake -S . -B build-program -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_WERROR=OFF -DXQ_TESTS=OFF >/dev/null
 cmake --build build-program
-cmake --install build-program --prefix dist/XQTimer >/dev/null
-scripts/register.sh dist/XQTimer
 
-exec dist/XQTimer/XQTM
+# The install writes into the folder that holds the user's files, so it must write nothing that
+# the program reads as one of theirs: a trial install in the build folder lists its files first.
+trial=$PWD/build-program/trial-install
+rm -rf -- "$trial"
+cmake --install build-program --prefix "$trial" >/dev/null
+shopt -s nocasematch
+while IFS= read -r file; do
+    name=${file#"$trial"/}
+    while [[ $name == ./* || $name == */./* ]]; do name=${name#./}; name=${name//\/.\//\/}; done
+    case $name in
+    XQTM.ini | Data.rtf | *.wav | *.mid | *.ogg | *.flac | *.mp3 | ダブルクリック | ダブルクリック/*)
+        echo "start.sh: the build installs $name, a name of the user's own files;" \
+             "nothing was installed in $folder" >&2
+        exit 1 ;;
+    esac
+done <build-program/install_manifest.txt
+shopt -u nocasematch
+rm -rf -- "$trial"
+
+cmake --install build-program --prefix "$folder" >/dev/null
+scripts/move-dist.sh dist/XQTimer "$folder" build-program/install_manifest.txt
+if ! scripts/register.sh "$folder"; then
+    echo "start.sh: the application menu was not updated; starting the program all the same" >&2
+fi
+
+exec "$folder/XQTM"

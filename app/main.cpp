@@ -1,3 +1,4 @@
+#include "app/ErrorText.h"
 #include "app/XQApplication.h"
 #include "platform/desktop/CanberraBeep.h"
 #include "platform/desktop/DesktopFileOpener.h"
@@ -12,20 +13,28 @@
 #include "platform/process/TerminationSignals.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "platform/time/SystemClock.h"
+#include "settings/FilesFolder.h"
 #include "settings/ProgramFiles.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/help/ChmHelp.h"
 #include "ui/main/TXQ.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QPushButton>
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
+
+// Where the user's files live is decided by the build: the package keeps them in each user's own
+// folder, so that the program never writes where it is installed, not even when root runs it.
+constexpr FilesPlace filesPlace
+    = XQ_USERS_OWN_FOLDER ? FilesPlace::UsersOwnFolder : FilesPlace::BesideProgram;
 
 QIcon programIcon()
 {
@@ -77,6 +86,28 @@ void saveAfterDisplayLoss(TXQ &XQ)
     }
 }
 
+// "XQTM --open-folder", the menu entry's action: makes the folder of the user's files when it is
+// missing and hands it to the desktop's file manager. A folder that cannot be made is said in one
+// line.
+int openFilesFolder(int &argc, char **argv)
+{
+    const std::string folder = FilesFolder(filesPlace, ExecutablePath());
+    try {
+        MakeFilesFolder(folder);
+    } catch (const EFolderError &error) {
+        const QCoreApplication core(argc, argv);
+        ProgramLanguage language(QLocale::system());
+        language.install();
+        std::fprintf(stderr, "%s\n", ErrorText(error).toLocal8Bit().constData());
+        return 1;
+    }
+    if (usesX11() && !XDisplayAnswers())
+        return reportNoDisplay(argc, argv);
+    const QGuiApplication app(argc, argv);
+    DesktopFileOpener().openFile(folder);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,6 +128,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (argc == 2 && std::strcmp(argv[1], "--open-folder") == 0)
+        return openFilesFolder(argc, argv);
     if (usesX11() && !XDisplayAnswers())
         return reportNoDisplay(argc, argv);
 
@@ -137,9 +170,23 @@ int main(int argc, char **argv)
     // Quitting closes an open box or the alarm dialog first, so their loops end and the dialog
     // keeps its geometry.
     app.setEndOfRun([&XQ] { XQ.endWhenFramed(); });
+    const std::string programPath = ExecutablePath();
+    const std::string filesFolder = FilesFolder(filesPlace, programPath);
+    // The user's own folder is made before the window reads from it. One that cannot be made is
+    // reported once the window is ready: it starts with its defaults and has nowhere to save.
+    std::exception_ptr folderError;
+    if (filesPlace == FilesPlace::UsersOwnFolder) {
+        try {
+            MakeFilesFolder(filesFolder);
+        } catch (const EFolderError &) {
+            folderError = std::current_exception();
+        }
+    }
     try {
-        XQ.FormCreate(ExecutablePath());
+        XQ.FormCreate(programPath, filesFolder);
         terminationSignals.listen();
+        if (folderError)
+            std::rethrow_exception(folderError);
     } catch (const std::exception &error) {
         terminationSignals.listen();
         app.report(error);
@@ -157,7 +204,8 @@ int main(int argc, char **argv)
     SdlMediaPlayer MyMPlayer;
     CanberraBeep beep;
     DesktopFileOpener opener;
-    DBusNotifications notifications(DBusNotifications::sessionBusAddress(), QStringLiteral("xqtm"));
+    DBusNotifications notifications(DBusNotifications::sessionBusAddress(),
+                                    QStringLiteral("io.github.xqtimer.XQTimer"));
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(alarm);
     // The key for quitting, pressed in the help window, ends the program by the end button of

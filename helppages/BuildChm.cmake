@@ -1,8 +1,14 @@
 # cmake -DSOURCE=<help folder> -DWORK=<folder> -DOUTPUT=<help file> -DCODEPAGE=<iconv name>
-#       -DCHMCMD=<chmcmd> -DICONV=<iconv> -DFILES=<files under SOURCE> -P BuildChm.cmake
+#       -DCHMCMD=<chmcmd> -DICONV=<iconv> -DVERSION=<program version>
+#       -DFILES=<files under SOURCE> -P BuildChm.cmake
 # The project, contents and index files are kept in UTF-8 here; the help compiler takes them in
 # the code page of the file's language (Shift_JIS for Japanese, Windows-1252 for English), as
 # the viewer reads them back. The project file names OUTPUT's file name as its compiled file.
+# A page names the program's version as @XQ_VERSION@, filled in here; any other @XQ_...@ left in
+# a page stops the build, so that no page shows a placeholder.
+if(NOT VERSION MATCHES "^[0-9][0-9.]*$")
+  message(FATAL_ERROR "BuildChm.cmake needs the program's version as -DVERSION=, not '${VERSION}'")
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 foreach(name IN LISTS FILES)
@@ -14,6 +20,13 @@ foreach(name IN LISTS FILES)
     if(failed)
       message(FATAL_ERROR "${SOURCE}/${name} has characters that ${CODEPAGE} cannot hold")
     endif()
+  elseif(name MATCHES "\\.html$")
+    file(READ "${SOURCE}/${name}" page)
+    string(REPLACE "@XQ_VERSION@" "${VERSION}" page "${page}")
+    if(page MATCHES "@XQ_[A-Za-z0-9_]*@")
+      message(FATAL_ERROR "${SOURCE}/${name}: ${CMAKE_MATCH_0} is no placeholder the build fills in")
+    endif()
+    file(WRITE "${WORK}/${name}" "${page}")
   else()
     file(COPY "${SOURCE}/${name}" DESTINATION "${folder}")
   endif()

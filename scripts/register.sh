@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
 # Adds the program to the current user's application menu: a desktop entry that starts the installed
-# program and offers to open its folder, and the program icon in the user's hicolor theme.
+# program and offers to open its folder (the program's --open-folder), and the program icon in the
+# user's hicolor theme, all named by the application id, so that this entry takes the place of a
+# system-wide one of the same id.
 #   scripts/register.sh [--autostart] [PROGRAM_FOLDER]
-#                                    add or update (default: dist/XQTimer beside this script); with
+#                                    add or update (default: the XQ Timer folder that ./start.sh
+#                                    installs, ${XDG_DATA_HOME:-~/.local/share}/XQTimer); with
 #                                    --autostart the program also starts at login
 #   scripts/register.sh --no-autostart   stop starting at login, keep the menu entry
 #   scripts/register.sh --unregister     remove exactly the files that registering adds
-# Honours XDG_DATA_HOME and XDG_CONFIG_HOME. Menus watch these folders, so no logout is needed.
+# Honours XDG_DATA_HOME and XDG_CONFIG_HOME when they are absolute paths, as the XDG base directory
+# rules say. Menus watch these folders, so no logout is needed.
 # Once on, starting at login stays on when the program is registered again, for its new folder.
+# Registering removes the files that older versions wrote under the name xqtm, so that no second
+# entry stays behind; a login entry of theirs keeps starting at login on.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-data=${XDG_DATA_HOME:-$HOME/.local/share}
-entry=$data/applications/xqtm.desktop
-autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart/xqtm.desktop
+app_id=io.github.xqtimer.XQTimer
+data=${XDG_DATA_HOME:-}
+[[ $data == /* ]] || data=$HOME/.local/share
+config=${XDG_CONFIG_HOME:-}
+[[ $config == /* ]] || config=$HOME/.config
+entry=$data/applications/$app_id.desktop
+autostart=$config/autostart/$app_id.desktop
 icons=$data/icons/hicolor
 sizes=(16 24 32 48 256)
+
+# The files registering adds, under a name: the id, or the old name xqtm.
+added() {
+    printf '%s\0' "$data/applications/$1.desktop" "$config/autostart/$1.desktop" \
+                  "$icons/scalable/apps/$1.svg"
+    for s in "${sizes[@]}"; do printf '%s\0' "$icons/${s}x$s/apps/$1.png"; done
+}
+remove_old() {
+    local files
+    mapfile -d '' files < <(added xqtm)
+    rm -f -- "${files[@]}"
+}
 
 usage() {
     echo "usage: register.sh [--autostart] [PROGRAM_FOLDER] | --no-autostart | --unregister" >&2
@@ -49,19 +71,19 @@ if [ "$action" != register ] && [ $# -ne 1 ]; then usage; fi
 
 case $action in
 unregister)
-    added=("$entry" "$autostart" "$icons/scalable/apps/xqtm.svg")
-    for s in "${sizes[@]}"; do added+=("$icons/${s}x$s/apps/xqtm.png"); done
-    rm -f -- "${added[@]}"
+    mapfile -d '' files < <(added "$app_id")
+    rm -f -- "${files[@]}"
+    remove_old
     refresh
     exit 0 ;;
 no-autostart)
-    rm -f -- "$autostart"
+    rm -f -- "$autostart" "$config/autostart/xqtm.desktop"
     exit 0 ;;
 esac
 
 # The "." keeps the newlines that end a folder's name, which $(...) would strip.
-folder=$(cd -- "${source_folder:-$here/dist/XQTimer}" && pwd && echo .) || {
-    echo "register.sh: cannot enter the folder $(printf '%q' "${source_folder:-$here/dist/XQTimer}")" >&2
+folder=$(cd -- "${source_folder:-$data/XQTimer}" && pwd && echo .) || {
+    echo "register.sh: cannot enter the folder $(printf '%q' "${source_folder:-$data/XQTimer}")" >&2
     exit 1
 }
 folder=${folder%$'\n.'}
@@ -96,7 +118,7 @@ install_file() { # source target
 }
 
 program=$(exec_arg "$folder/XQTM")
-open_folder="xdg-open $(exec_arg "$folder")"
+open_folder="$program --open-folder"
 mkdir -p "$(dirname "$entry")"
 # The main section's Exec comes before the action's; each line is replaced by its own rule.
 # awk reads the values from the environment: -v would undo their backslashes.
@@ -107,11 +129,11 @@ PROGRAM=$program TRYEXEC="${folder//\\/\\\\}/XQTM" OPEN=$open_folder awk '
     }
     /^Exec=/ { print "Exec=" ENVIRON["OPEN"]; next }
     { print }
-' "$here/resources/xqtm.desktop" >"$entry.new"
+' "$here/resources/$app_id.desktop" >"$entry.new"
 mv -f "$entry.new" "$entry"
 
 # The login entry is the menu entry's main section: the same program, without the folder action.
-if $with_autostart || [ -e "$autostart" ]; then
+if $with_autostart || [ -e "$autostart" ] || [ -e "$config/autostart/xqtm.desktop" ]; then
     mkdir -p "$(dirname "$autostart")"
     awk '/^\[Desktop Action / { exit } /^Actions=/ || /^$/ { next } { print }' "$entry" \
         >"$autostart.new"
@@ -119,7 +141,8 @@ if $with_autostart || [ -e "$autostart" ]; then
 fi
 
 for s in "${sizes[@]}"; do
-    install_file "$here/resources/icons/xqtm-$s.png" "$icons/${s}x$s/apps/xqtm.png"
+    install_file "$here/resources/icons/xqtm-$s.png" "$icons/${s}x$s/apps/$app_id.png"
 done
-install_file "$here/resources/src/xqtm.svg" "$icons/scalable/apps/xqtm.svg"
+install_file "$here/resources/src/xqtm.svg" "$icons/scalable/apps/$app_id.svg"
+remove_old
 refresh

@@ -105,6 +105,13 @@ Click OK to resume it with the time that was left.</translation>
     </message>
 </context>
 <context>
+    <name>FilesFolder</name>
+    <message>
+        <source>ＸＱタイマーのフォルダー %1 を作れませんでした（%2）。</source>
+        <translation>The XQ Timer folder %1 could not be created (%2).</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>%1 に書き込めません</source>

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The menu entry, login entry and icons that scripts/register.sh adds for a program folder whose
 # path needs quoting, under data and config folders whose names hold blanks, a tab and a newline:
-# both entries pass desktop-file-validate, their Exec lines start exactly that program and open
-# exactly that folder, a folder that no launcher can start from is refused with a message and adds
-# nothing, a second run changes nothing, starting at login is turned on and off on request, and
-# --unregister removes exactly what was added and nothing the user had.
+# both entries pass desktop-file-validate, their Exec lines start exactly that program, the folder
+# action starts it with --open-folder, a folder that no launcher can start from is refused with a
+# message and adds nothing, a second run changes nothing, starting at login is turned on and off on
+# request, the files of the older name xqtm go (an old login entry keeps login start on), and
+# --unregister removes exactly what was added, under either name, and nothing the user had.
+# Without a folder it registers the XQ Timer folder of the data home, ignoring relative XDG paths.
 set -euo pipefail
 script=$1
 tmp=$(mktemp -d)
@@ -13,11 +15,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 folder="$tmp/my \"XQ\" \$HOME \\ \`x\`"
 mkdir -p "$folder"
-# A stand-in program that records how it was started.
-printf '#!/bin/sh\nprintf "%%s\\n" "$0" "$#" >"%s/started"\n' "$tmp" >"$folder/XQTM"
+# A stand-in program that records how it was started: its path, argument count and arguments.
+printf '#!/bin/sh\nprintf "%%s\\n" "$0" "$#" "$@" >"%s/started"\n' "$tmp" >"$folder/XQTM"
 chmod +x "$folder/XQTM"
 
-# What the desktop entry starts when a desktop launches it: the stand-in's $0 and argument count.
+# What the desktop entry starts when a desktop launches it: the stand-in's $0 and arguments.
 launched() {
     rm -f "$tmp/started"
     gio launch "$1"
@@ -54,34 +56,49 @@ for name in $'new\nline' $'end\n' $'tab\tbed' $'bell\a' $'del\x7f' $'next\xc2\x8
     [ "$(snapshot)" = "$before" ] || fail "the refused folder $(printf '%q' "$name") added files"
 done
 
+# The files an older version wrote under the name xqtm, which registering replaces.
+id=io.github.xqtimer.XQTimer
+old_files=("$XDG_DATA_HOME/applications/xqtm.desktop"
+           "$XDG_DATA_HOME/icons/hicolor/scalable/apps/xqtm.svg")
+for size in 16x16 24x24 32x32 48x48 256x256; do
+    old_files+=("$XDG_DATA_HOME/icons/hicolor/$size/apps/xqtm.png")
+done
+make_old() {
+    for f in "${old_files[@]}" "$@"; do mkdir -p "$(dirname "$f")"; echo old >"$f"; done
+}
+no_old() {
+    for f in "${old_files[@]}" "$XDG_CONFIG_HOME/autostart/xqtm.desktop"; do
+        [ ! -e "$f" ] || fail "$1 left $f"
+    done
+}
+make_old
+
 "$script" "$folder"
-entry="$XDG_DATA_HOME/applications/xqtm.desktop"
-autostart="$XDG_CONFIG_HOME/autostart/xqtm.desktop"
+entry="$XDG_DATA_HOME/applications/$id.desktop"
+autostart="$XDG_CONFIG_HOME/autostart/$id.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 [ ! -e "$autostart" ] || fail "starts at login without --autostart"
+no_old "registering"
 first=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
 
-for key in 'Name=XQ Timer' 'Name\[ja\]=ＸＱタイマー' 'Icon=xqtm' 'Categories=Utility;Clock;' \
-           'StartupWMClass=XQTM' 'Name\[ja\]=プログラムフォルダーを開く'; do
+for key in 'Name=XQ Timer' 'Name\[ja\]=ＸＱタイマー' "Icon=$id" 'Categories=Utility;Clock;' \
+           'StartupWMClass=XQTM' 'Name=Open the XQ Timer folder' \
+           'Name\[ja\]=ＸＱタイマーのフォルダーを開く'; do
     grep -qx "$key" "$entry" || fail "no line $key"
 done
 for size in 16x16 24x24 32x32 48x48 256x256; do
-    [ -s "$XDG_DATA_HOME/icons/hicolor/$size/apps/xqtm.png" ] || fail "no $size icon"
+    [ -s "$XDG_DATA_HOME/icons/hicolor/$size/apps/$id.png" ] || fail "no $size icon"
 done
-[ -s "$XDG_DATA_HOME/icons/hicolor/scalable/apps/xqtm.svg" ] || fail "no scalable icon"
+[ -s "$XDG_DATA_HOME/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
 
 # The main Exec line, launched as a desktop would launch it.
 [ "$(launched "$entry")" = "$folder/XQTM"$'\n'0 ] || fail "started as: $(cat "$tmp/started")"
 
-# The folder action's Exec line in an entry of its own, with a stand-in xdg-open.
-mkdir "$tmp/bin"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
-chmod +x "$tmp/bin/xdg-open"
+# The folder action's Exec line, in an entry of its own: the same program, asked to open its folder.
 action=$(sed -n '/^\[Desktop Action open-folder\]/,$s/^Exec=//p' "$entry")
 printf '[Desktop Entry]\nType=Application\nName=action\nExec=%s\n' "$action" >"$tmp/action.desktop"
-PATH="$tmp/bin:$PATH" gio launch "$tmp/action.desktop"
-for _ in $(seq 600); do [ -s "$tmp/opened" ] && break; sleep 0.1; done
-[ "$(cat "$tmp/opened")" = "$folder" ] || fail "opened: $(cat "$tmp/opened")"
+[ "$(launched "$tmp/action.desktop")" = "$folder/XQTM"$'\n'1$'\n'--open-folder ] \
+    || fail "the folder action started: $(cat "$tmp/started")"
 
 "$script" "$folder"
 second=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
@@ -103,25 +120,45 @@ at_login=$(md5sum <"$autostart")
 [ ! -e "$autostart" ] || fail "--no-autostart left the login entry"
 [ -f "$entry" ] && [ -f "$XDG_CONFIG_HOME/autostart/other.desktop" ] \
     || fail "--no-autostart removed more than the login entry"
-"$script" --autostart "$folder"
+# A login entry of an older version keeps starting at login on, under the new name.
+make_old "$XDG_CONFIG_HOME/autostart/xqtm.desktop"
+"$script" "$folder"
+no_old "registering over an old login entry"
+[ "$(launched "$autostart")" = "$folder/XQTM"$'\n'0 ] \
+    || fail "the old login entry became: $(cat "$tmp/started")"
 
+make_old "$XDG_CONFIG_HOME/autostart/xqtm.desktop"
 "$script" --unregister
+no_old "--unregister"
 after=$(cd "$XDG_DATA_HOME" && find . -type f | sort; cd "$XDG_CONFIG_HOME" && find . -type f | sort)
 [ "$after" = "$(printf '%s\n' "$before" | grep -x '\./.*\.\(desktop\|png\)')" ] \
     || fail "left after --unregister: $after"
 [ -f "$XDG_DATA_HOME/applications/other.desktop" ] || fail "removed the user's entry"
 
-# --autostart alone registers the program folder beside the script, and without XDG_CONFIG_HOME
-# the login entry goes under ~/.config.
-tree="$tmp/tree"
-mkdir -p "$tree/scripts" "$tree/dist/XQTimer"
-cp "$script" "$tree/scripts/register.sh"
-ln -s "$(cd "$(dirname "$script")/.." && pwd)/resources" "$tree/resources"
-cp "$folder/XQTM" "$tree/dist/XQTimer/XQTM"
-env -u XDG_CONFIG_HOME HOME="$tmp/home" "$tree/scripts/register.sh" --autostart
-[ "$(launched "$tmp/home/.config/autostart/xqtm.desktop")" = "$tree/dist/XQTimer/XQTM"$'\n'0 ] \
-    || fail "--autostart alone started: $(cat "$tmp/started")"
-if "$tree/scripts/register.sh" --autostart --unregister 2>/dev/null; then
+# --autostart alone registers the XQ Timer folder of the data home. XDG_DATA_HOME and
+# XDG_CONFIG_HOME count only when absolute: relative ones are ignored, though the working folder
+# holds a program under them.
+home="$tmp/home"
+work="$tmp/work"
+mkdir -p "$work/rel-data/XQTimer" "$home/.local/share/XQTimer" "$tmp/abs-data/XQTimer"
+for f in "$work/rel-data/XQTimer" "$home/.local/share/XQTimer" "$tmp/abs-data/XQTimer"; do
+    cp "$folder/XQTM" "$f/XQTM"
+done
+# data home | config home | the folder registered | the folder of the login entry
+while IFS='|' read -r data config expected login; do
+    rm -rf "$home/.config" "$tmp/abs-config"
+    (cd "$work" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME ${data:+XDG_DATA_HOME=$data} \
+        ${config:+XDG_CONFIG_HOME=$config} HOME="$home" "$script" --autostart)
+    [ "$(launched "$login/autostart/$id.desktop")" = "$expected/XQTM"$'\n'0 ] \
+        || fail "data home '$data', config home '$config': started $(cat "$tmp/started")"
+    [ ! -e "$work/rel-data/applications" ] && [ ! -e "$work/rel-config" ] \
+        || fail "data home '$data', config home '$config': wrote under the working folder"
+done <<EOF
+||$home/.local/share/XQTimer|$home/.config
+rel-data|rel-config|$home/.local/share/XQTimer|$home/.config
+$tmp/abs-data|$tmp/abs-config|$tmp/abs-data/XQTimer|$tmp/abs-config
+EOF
+if "$script" --autostart --unregister 2>/dev/null; then
     fail "accepted --unregister with --autostart"
 fi
 echo PASS

@@ -127,6 +127,7 @@ private slots:
     void pagesNameWhatTheProgramShows();
     void f1ShowsTheOverviewAndTheDialogTopic();
     void contentsShowEveryNameWhole();
+    void firstPageNamesTheVersion();
 
 private:
     struct HelpFile
@@ -161,6 +162,8 @@ void TestHelpFile::initTestCase_data()
     QTest::addColumn<QRegularExpression>("heading");
     // The only Japanese text an English page may hold: the folder name that every language keeps.
     QTest::addColumn<QString>("keptName");
+    // The word before the version number on the first page.
+    QTest::addColumn<QString>("versionWord");
 
     QTest::newRow("Japanese") << QStringLiteral(HELP_FILE) << 0x0411u << "ＸＱタイマー ヘルプ"
                               << "ＸＱタイマーの概要"
@@ -168,13 +171,14 @@ void TestHelpFile::initTestCase_data()
                               << "ＸＱタイマー終了(E)"
                               << QRegularExpression(
                                      QStringLiteral("<h1>[^<]*[\\x{3040}-\\x{30ff}]"))
-                              << QString();
+                              << QString() << "バージョン";
     QTest::newRow("English") << QStringLiteral(HELP_FILE_EN) << 0x0409u << "XQ Timer Help"
                              << "About XQ Timer"
                              << "The alarm dialog"
                              << "Quit XQ Timer"
                              << QRegularExpression(QStringLiteral("<h1>[A-Z][^<]*</h1>"))
-                             << "ダブルクリック";
+                             << "ダブルクリック"
+                             << "version";
 }
 
 void TestHelpFile::init()
@@ -455,6 +459,28 @@ void TestHelpFile::contentsShowEveryNameWhole()
         return names;
     };
     QTRY_COMPARE(cutOff(), QStringList());
+}
+
+// The first page names the version the build declares, filled in when the help was compiled, and
+// no page shows a placeholder of the build.
+void TestHelpFile::firstPageNamesTheVersion()
+{
+    QFETCH_GLOBAL(QString, versionWord);
+
+    const QString text
+        = pageText(m_decoder.decodePage(m_archive->object(QStringLiteral("/pages/index.html"))));
+    // The number with what follows it up to a space, less a sentence's closing period.
+    const QRegularExpression named(QRegularExpression::escape(versionWord)
+                                       + QStringLiteral(" (\\S*[^\\s.。])"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = named.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    QCOMPARE(match.captured(1), QStringLiteral(XQ_VERSION));
+
+    for (const QString &page : std::as_const(m_pages)) {
+        const QString html = m_decoder.decodePage(m_archive->object(page));
+        QVERIFY2(!html.contains(QStringLiteral("@XQ_")), qPrintable(page));
+    }
 }
 
 QTEST_MAIN(TestHelpFile)

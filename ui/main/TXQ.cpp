@@ -74,11 +74,11 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
 
 TXQ::~TXQ() = default;
 
-void TXQ::FormCreate(const std::string &programPath)
+void TXQ::FormCreate(const std::string &programPath, const std::string &filesFolder)
 {
     m_engine.DateCaption();
 
-    dPath = ProgramFolderOf(programPath);
+    dPath = filesFolder;
     SetWorkingFolder(dPath);
     const SoundFile sound = FindSoundFile(dPath);
     UseSound = sound.UseSound;

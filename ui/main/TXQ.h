@@ -48,9 +48,10 @@ public:
     TXQ(Services services, WeekdayNames weekdays);
     ~TXQ() override;
 
-    // The creation steps, for a program at programPath. An error skips the rest of the steps
-    // and reaches the caller.
-    void FormCreate(const std::string &programPath);
+    // The creation steps, for a program at programPath whose user's files are in filesFolder
+    // (its own folder, or the user's). An error skips the rest of the steps and reaches the
+    // caller.
+    void FormCreate(const std::string &programPath, const std::string &filesFolder);
     // Hides the window and saves the settings; a refused write reaches the caller.
     void FormDestroy();
     // Saves the settings from what the window last knew, asking the window system nothing: for
@@ -68,8 +69,9 @@ public:
     const QString &helpFile() const { return m_helpFile; }
     const std::string &soundFile() const { return m_soundFile; }
 
-    // The program folder and what start-up found in it: the double-click file in double quotes
-    // (or ""), and whether a sound file was found.
+    // The folder of the user's files (the program's own, or the user's for the package) and what
+    // start-up found in it: the double-click file in double quotes (or ""), and whether a sound
+    // file was found.
     std::string dPath;
     std::string DCFile;
     bool UseSound = false;

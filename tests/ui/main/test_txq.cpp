@@ -75,7 +75,7 @@ struct Rig
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, Days);
         XQ->setAlarmHandler(alarm);
         XQ->XTimer->stop();
-        XQ->FormCreate(folder.filePath("XQTM").toStdString());
+        XQ->FormCreate(folder.filePath("XQTM").toStdString(), folder.path().toStdString());
     }
     void restart()
     {
@@ -138,6 +138,7 @@ private slots:
     void settingsRoundTrip();
     void sizeLimits();
     void jikokuModeFromSettings();
+    void usersFilesApartFromTheProgram();
     void outOfRangeStoredTimeIsReported_data();
     void outOfRangeStoredTimeIsReported();
     void hints();
@@ -675,6 +676,28 @@ void TestTXQ::sizeLimits()
     Rig wide(QByteArray("[XQ]\r\nX_W=151\r\nX_H=100\r\n"));
     QCOMPARE(wide.XQ->size(), QSize(224, 100));
     QCOMPARE(wide.XQ->pos(), QPoint(20, 20));
+}
+
+// An installed program reads and writes the user's files in a folder of the user's, and only its
+// help beside itself.
+void TestTXQ::usersFilesApartFromTheProgram()
+{
+    Rig rig(QByteArray("[Set]\r\nJikoku=1\r\n"), false);
+    QTemporaryDir program;
+    rig.XQ
+        = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
+    rig.XQ->setAlarmHandler(rig.alarm);
+    rig.XQ->XTimer->stop();
+    rig.XQ->FormCreate(program.filePath("XQTM").toStdString(), rig.folder.path().toStdString());
+
+    QVERIFY(rig.XQ->RBjikoku->isChecked());
+    QVERIFY(QDir(rig.folder.filePath("ダブルクリック")).exists());
+    QCOMPARE(rig.XQ->helpFile(), program.filePath("XQTM.chm"));
+    rig.XQ->RBjikan->click();
+    rig.XQ->FormDestroy();
+    QVERIFY(rig.ini().contains("Jikoku=0"));
+    QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void TestTXQ::jikokuModeFromSettings()
