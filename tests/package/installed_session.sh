@@ -117,8 +117,8 @@ CASES
 
 # --open-folder, as the menu entry's action runs it: the folder is made where XDG_DATA_HOME says
 # (only an absolute path counts) or else under HOME, with its double-click folder, and handed to
-# xdg-open, which here records what it was given. A folder that cannot be made is told in one line
-# on standard error, with exit code 1, and nothing is written.
+# xdg-open (the first on PATH), which here records what it was given. A folder that cannot be
+# made is told in one line on standard error, with exit code 1, and nothing is written.
 mkdir "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
@@ -148,8 +148,11 @@ while IFS=';' read -r name data_home made; do
         [ "$status" = 0 ] || fail "--open-folder, $name: exit code $status: $(cat "$work/err")"
         [ -d "$home/$made/ダブルクリック" ] || fail "--open-folder, $name: $home/$made/ダブルクリック was not made"
         wait_for "xdg-open to be run" opened || fail "--open-folder, $name: xdg-open was not run"
-        [ "$(cat "$work/opened")" = "$home/$made" ] ||
-            fail "--open-folder, $name: xdg-open was given $(cat "$work/opened"), not $home/$made"
+        # The folder's path, or its file URL (the test's paths need no percent signs).
+        case $(cat "$work/opened") in
+        "$home/$made" | "file://$home/$made") ;;
+        *) fail "--open-folder, $name: xdg-open was given $(cat "$work/opened"), not $home/$made" ;;
+        esac
         echo "--open-folder, $name: made ~/$made and opened it"
     fi
 done <<'CASES'
