@@ -4,7 +4,8 @@
 # that user and every file it reads in KIT (this script, xsession.sh and the sound).
 #   installed_session.sh ROOT KIT
 # For each language: the first start makes the user's folder (once with XDG_DATA_HOME set, once
-# without it), F1 shows the help file of that language, quitting saves the settings there, and an
+# without it), the window carries the class the desktop entry names (so that the desktop puts it
+# under the entry's icon), F1 shows the help file of that language, quitting saves the settings there, and an
 # alarm plays the user's sound and shows the user's message. Then --open-folder makes the folder
 # and hands it to xdg-open, or says in one line why it cannot.
 set -euo pipefail
@@ -15,6 +16,8 @@ xqtm="$root/usr/bin/xqtm"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(readlink "$xqtm")" = ../lib/xqtm/XQTM ] || fail "usr/bin/xqtm is not the link ../lib/xqtm/XQTM"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.github.xqtimer.XQTimer.desktop")
+[ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
 
 work=$(mktemp -d)
 trap 'stop_xsession; rm -rf "$work"' EXIT
@@ -80,6 +83,12 @@ while IFS=';' read -r locale main_title help_title dialog_title duration_key dat
     start
     made() { [ -d "$folder/ダブルクリック" ]; }
     wait_for "the first start to make $folder/ダブルクリック" made || exit 1
+    # WM_CLASS holds the instance and the class; the desktop matches StartupWMClass to either.
+    classes=$(xprop -id "$win" WM_CLASS | sed 's/^[^=]*= //')
+    case $classes in
+    "\"$wm_class\", "* | *", \"$wm_class\"") ;;
+    *) fail "$locale: the window's WM_CLASS is $classes; the desktop entry's StartupWMClass is $wm_class" ;;
+    esac
     start_duration 0 4 5
     xdotool key F1
     help=$(wait_window "\"$help_title\"\$" "$pid") || fail "$locale: F1 showed no help titled $help_title"
@@ -91,7 +100,8 @@ while IFS=';' read -r locale main_title help_title dialog_title duration_key dat
     [ "$status" = 0 ] || fail "$locale: quitting gave exit code $status"
     [ "$(ini_value "$ini" BMS)" = 4 ] && [ "$(ini_value "$ini" BSS)" = 5 ] ||
         fail "$locale: the duration was not saved in $ini"
-    echo "$locale: the first start made $folder; F1 showed $help_title; quitting saved XQTM.ini there"
+    echo "$locale: the first start made $folder; WM_CLASS $classes; F1 showed $help_title;" \
+        "quitting saved XQTM.ini there"
 
     # The alarm with the user's sound and message.
     cp "$kit/chime.wav" "$folder/"
