@@ -33,6 +33,9 @@ namespace {
 
 // Where the user's files live is decided by the build: the package keeps them in each user's own
 // folder, so that the program never writes where it is installed, not even when root runs it.
+// The menu entry's file name without ".desktop", which is also the icon's name.
+const QString applicationId = QStringLiteral("io.github.xqtimer.XQTimer");
+
 constexpr FilesPlace filesPlace
     = XQ_USERS_OWN_FOLDER ? FilesPlace::UsersOwnFolder : FilesPlace::BesideProgram;
 
@@ -140,6 +143,11 @@ int main(int argc, char **argv)
     const bool noGlib = switchOnForStartUp("QT_NO_GLIB");
     const bool noShm = switchOnForStartUp("QT_XCB_NO_MITSHM");
     XQApplication app(argc, argv);
+    // The window's class, which desktops match to the menu entry's StartupWMClass, is the same
+    // whether the program was started as XQTM or through the command xqtm; the entry's id lets
+    // the desktop find its icon and name.
+    QCoreApplication::setApplicationName(QStringLiteral("XQTM"));
+    QGuiApplication::setDesktopFileName(applicationId);
     if (noGlib)
         qunsetenv("QT_NO_GLIB");
     if (noShm)
@@ -204,8 +212,7 @@ int main(int argc, char **argv)
     SdlMediaPlayer MyMPlayer;
     CanberraBeep beep;
     DesktopFileOpener opener;
-    DBusNotifications notifications(DBusNotifications::sessionBusAddress(),
-                                    QStringLiteral("io.github.xqtimer.XQTimer"));
+    DBusNotifications notifications(DBusNotifications::sessionBusAddress(), applicationId);
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(alarm);
     // The key for quitting, pressed in the help window, ends the program by the end button of

@@ -1,4 +1,5 @@
 #include "platform/desktop/DesktopFileOpener.h"
+#include "tests/RemoveTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,7 @@ class TestDesktopFileOpener final : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void opensExactlyThePath_data();
@@ -138,6 +140,11 @@ private:
     QString m_callsDir;
     QString m_strayDir;
 };
+
+void TestDesktopFileOpener::cleanupTestCase()
+{
+    removeTree(m_root.path());
+}
 
 void TestDesktopFileOpener::initTestCase()
 {

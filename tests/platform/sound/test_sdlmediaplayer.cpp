@@ -1,4 +1,5 @@
 #include "platform/sound/SdlMediaPlayer.h"
+#include "tests/RemoveTree.h"
 #include "tests/platform/sound/SoundSamples.h"
 
 #include <QDir>
@@ -123,6 +124,7 @@ class TestSdlMediaPlayer final : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -147,6 +149,11 @@ private:
     QTemporaryDir m_dir;
     QString m_diskFile;
 };
+
+void TestSdlMediaPlayer::cleanupTestCase()
+{
+    removeTree(m_dir.path());
+}
 
 void TestSdlMediaPlayer::initTestCase()
 {

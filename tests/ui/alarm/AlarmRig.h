@@ -4,6 +4,7 @@
 #include "platform/desktop/FileOpener.h"
 #include "platform/notifications/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
+#include "tests/RemoveTree.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"
 #include "ui/alarm/AlarmSequence.h"
@@ -140,6 +141,7 @@ struct BasicAlarmRig
     {
         sequence.reset();
         XMsgDlg.reset();
+        removeTree(folder.path());
     }
     void tick(int ms = 1000)
     {
