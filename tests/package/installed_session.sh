@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One user's session with the installed program, started as the user runs it: the command
-# ROOT/usr/bin/xqtm. Run by test_installed.sh as the user under test, with HOME a fresh folder of
-# that user and every file it reads in KIT (this script, xsession.sh and the sound).
+# ROOT/usr/bin/xqtm, and once from the installed menu entry. Run by test_installed.sh as the user
+# under test, with HOME a fresh folder of that user and every file it reads in KIT (this script,
+# xsession.sh and the sound).
 #   installed_session.sh ROOT KIT
 # For each language: the first start makes the user's folder (once with XDG_DATA_HOME set, once
 # without it), the window carries the class the desktop entry names (so that the desktop puts it
@@ -124,6 +125,20 @@ done <<'CASES'
 ja_JP.UTF-8; 日 [(];ＸＱタイマー ヘルプ;秒のお知らせ"$;b;data
 en_US.UTF-8;"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$;XQ Timer Help;"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$;d;unset
 CASES
+
+# The installed menu entry starts the program as a desktop does: gio reads its Exec line, which
+# names the command on the PATH, and the window comes up under the entry's class.
+PATH="$root/usr/bin:$PATH" LANG=en_US.UTF-8 gio launch \
+    "$root/usr/share/applications/io.github.xqtimer.XQTimer.desktop" </dev/null >/dev/null
+win=$(wait_window '"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$') || fail "the menu entry started no window"
+pid=$(xdotool getwindowpid "$win")
+xdotool windowactivate --sync "$win"
+wait_focus "$win"
+xdotool key ctrl+q
+launched_ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_for "the program started from the menu entry to end" launched_ended ||
+    fail "the program started from the menu entry did not end"
+echo "the menu entry started the program, which quit on Ctrl+Q"
 
 # --open-folder, as the menu entry's action runs it: the folder is made where XDG_DATA_HOME says
 # (only an absolute path counts) or else under HOME, with its double-click folder, and handed to
