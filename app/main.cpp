@@ -63,19 +63,28 @@ bool usesX11()
     return platform.isEmpty() || platform.startsWith("xcb");
 }
 
-// Without a display Qt's X11 platform aborts with a core dump and advice that does not fit: say
-// in one line what is missing instead.
-int reportNoDisplay(int &argc, char **argv)
+// Ends a run without a window: one line on standard error, in the language the program speaks,
+// and exit code 1. text gives the line once the catalog is installed.
+template<typename Text>
+int failInOneLine(int &argc, char **argv, Text text)
 {
     const QCoreApplication core(argc, argv);
     ProgramLanguage language(QLocale::system());
     language.install();
-    const QString text = QCoreApplication::translate(
-        "main",
-        "ＸＱタイマーには X ディスプレイが必要です（Wayland のセッションでは XWayland）。"
-        "DISPLAY が設定されていないか、その X サーバーに接続できません。");
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", QString(text()).toLocal8Bit().constData());
     return 1;
+}
+
+// Without a display Qt's X11 platform aborts with a core dump and advice that does not fit: say
+// in one line what is missing instead.
+int reportNoDisplay(int &argc, char **argv)
+{
+    return failInOneLine(argc, argv, [] {
+        return QCoreApplication::translate(
+            "main",
+            "ＸＱタイマーには X ディスプレイが必要です（Wayland のセッションでは XWayland）。"
+            "DISPLAY が設定されていないか、その X サーバーに接続できません。");
+    });
 }
 
 // The end after the display went away: the settings as the end button saves them, from what the
@@ -98,11 +107,7 @@ int openFilesFolder(int &argc, char **argv)
     try {
         MakeFilesFolder(folder);
     } catch (const EFolderError &error) {
-        const QCoreApplication core(argc, argv);
-        ProgramLanguage language(QLocale::system());
-        language.install();
-        std::fprintf(stderr, "%s\n", ErrorText(error).toLocal8Bit().constData());
-        return 1;
+        return failInOneLine(argc, argv, [&error] { return ErrorText(error); });
     }
     if (usesX11() && !XDisplayAnswers())
         return reportNoDisplay(argc, argv);

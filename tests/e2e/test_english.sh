@@ -22,14 +22,8 @@ day='"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$'
 (LANG=en_US.UTF-8 "$folder/XQTM") &
 pid=$!
 win=$(wait_window "$day") || { echo "no English day caption under en_US.UTF-8"; exit 1; }
-# The keys of start_jikan, with the English access key of the duration mode.
-xdotool windowactivate --sync "$win"
-wait_focus "$win"
-xdotool key alt+d
-xdotool key Tab ctrl+a type 0
-xdotool key Tab ctrl+a type 0
-xdotool key Tab ctrl+a type 3
-xdotool key Return
+# With the English access key of the duration mode.
+start_jikan "$win" 0 0 3 d
 dialog=$(wait_window '"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$') || {
     echo "no alarm dialog with an English caption"; xprop -id "$win" _NET_WM_NAME; exit 1; }
 sleep 1

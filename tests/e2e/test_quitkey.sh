@@ -26,15 +26,6 @@ start() {
     wait_focus "$win"
 }
 
-# Types a duration into the main window and starts it.
-start_duration() {
-    xdotool key "alt+$duration_key"
-    xdotool key Tab ctrl+a type "$1"
-    xdotool key Tab ctrl+a type "$2"
-    xdotool key Tab ctrl+a type "$3"
-    xdotool key Return
-}
-
 # Presses Ctrl+Q in the window and checks the end: exit code 0, the duration saved.
 quit_in() {
     local where=$1 window=$2 minutes=$3 seconds=$4 status=0
@@ -61,31 +52,31 @@ for locale in ja_JP.UTF-8 en_US.UTF-8; do
     fi
 
     start
-    start_duration 0 4 5
+    start_jikan "$win" 0 4 5 "$duration_key"
     quit_in "main window, counting" "$win" 4 5
 
     start
-    start_duration 0 7 9
+    start_jikan "$win" 0 7 9 "$duration_key"
     xdotool key "alt+$pause_key"
     box=$(wait_window "$pause_box" "$pid")
     # The box closes as its OK does, the countdown resumes, and then the program ends.
     quit_in "pause box" "$box" 7 9
 
     start
-    start_duration 0 0 2
+    start_jikan "$win" 0 0 2 "$duration_key"
     dialog=$(wait_window "$dialog_title" "$pid")
     quit_in "alarm dialog" "$dialog" 0 2
     [ "$(ini_value "$ini" M_H)" -gt 0 ] || { echo "$locale: the dialog's geometry was not saved"; exit 1; }
 
     start
-    start_duration 0 6 1
+    start_jikan "$win" 0 6 1 "$duration_key"
     xdotool key F1
     help=$(wait_window "$help_title" "$pid")
     quit_in "help window" "$help" 6 1
 
     # Help opened from the alarm dialog: the dialog's own end, its geometry saved.
     start
-    start_duration 0 0 3
+    start_jikan "$win" 0 0 3 "$duration_key"
     dialog=$(wait_window "$dialog_title" "$pid")
     xdotool windowactivate --sync "$dialog"
     wait_focus "$dialog"

@@ -112,14 +112,15 @@ wait_focus() {
     wait_for "window $win to have the input focus" _focused
 }
 
-# In the main window: selects the Jikan mode, types the hours, minutes and seconds, and starts.
-# Entering a field selects nothing, so each field's text is selected before it is replaced. The X
-# server queues the keys in order for the focused window, so none needs a pause.
+# start_jikan WIN H M S [KEY]: in the main window, selects the Jikan mode by its access key (KEY,
+# the Japanese b unless given), types the hours, minutes and seconds, and starts. Entering a field
+# selects nothing, so each field's text is selected before it is replaced. The X server queues the
+# keys in order for the focused window, so none needs a pause.
 start_jikan() {
     local win=$1
     xdotool windowactivate --sync "$win"
     wait_focus "$win"
-    xdotool key alt+b
+    xdotool key "alt+${5:-b}"
     xdotool key Tab ctrl+a type "$2"
     xdotool key Tab ctrl+a type "$3"
     xdotool key Tab ctrl+a type "$4"

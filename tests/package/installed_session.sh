@@ -56,15 +56,6 @@ start() {
     wait_focus "$win"
 }
 
-# Types a duration into the main window and starts it.
-start_duration() {
-    xdotool key "alt+$duration_key"
-    xdotool key Tab ctrl+a type "$1"
-    xdotool key Tab ctrl+a type "$2"
-    xdotool key Tab ctrl+a type "$3"
-    xdotool key Return
-}
-
 # Language; the title of the main window (a pattern), of the help file, of the alarm dialog (a
 # pattern); the access key of the duration mode; XDG_DATA_HOME under HOME, or unset.
 while IFS=';' read -r locale main_title help_title dialog_title duration_key data_home; do
@@ -90,7 +81,7 @@ while IFS=';' read -r locale main_title help_title dialog_title duration_key dat
     "\"$wm_class\", "* | *", \"$wm_class\"") ;;
     *) fail "$locale: the window's WM_CLASS is $classes; the desktop entry's StartupWMClass is $wm_class" ;;
     esac
-    start_duration 0 4 5
+    start_jikan "$win" 0 4 5 "$duration_key"
     xdotool key F1
     help=$(wait_window "\"$help_title\"\$" "$pid") || fail "$locale: F1 showed no help titled $help_title"
     xdotool windowactivate --sync "$help"
@@ -109,7 +100,7 @@ while IFS=';' read -r locale main_title help_title dialog_title duration_key dat
     printf '%s\n' "$message_rtf" >"$folder/Data.rtf"
     export SDL_DISKAUDIOFILE="$work/audio-$locale.raw"
     start
-    start_duration 0 0 2
+    start_jikan "$win" 0 0 2 "$duration_key"
     dialog=$(wait_window "$dialog_title" "$pid") || fail "$locale: no alarm dialog"
     wait_for "the user's sound to be played" sound_played || fail "$locale: the user's sound was not played"
     shows_message() { local n; n=$(red_pixels "$dialog") && [ "$n" -gt 1000 ]; }
