@@ -9,6 +9,7 @@
 #include "ui/main/DoorIcon.h"
 #include "ui/main/GlyphButton.h"
 #include "ui/main/MakeControl.h"
+#include "ui/main/TitledBox.h"
 #include "ui/main/UpDown.h"
 
 #include <QGroupBox>
@@ -116,7 +117,7 @@ void TXQ::buildLayout()
     //: The mark after the clock's seconds.
     Label3 = makeUnit(PnlTop, "Label3", 200, tr("　　秒", "clock unit"));
 
-    GroupBox1 = makeControl<QGroupBox>(
+    GroupBox1 = makeControl<TitledBox>(
         this, "GroupBox1", QRect(3, 52, 218, 157), tr(" タイマーをセットする "));
     //: The mode that sets the alarm at a time of day. The squares picture the fields below in
     //: Japanese; a translation names the mode in words.
