@@ -206,7 +206,7 @@ int main(int argc, char **argv)
     }
 
     // The dialog is created after the main window: it reads the main window's settings.
-    TXMsgDlg XMsgDlg(XQ, help);
+    TXMsgDlg XMsgDlg(XQ, help, clock);
     if (!app.endRequested()) {
         try {
             XMsgDlg.FormCreate();

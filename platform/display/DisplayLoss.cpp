@@ -1,5 +1,7 @@
 #include "platform/display/DisplayLoss.h"
 
+#include "platform/display/XConnection.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -15,8 +17,7 @@ std::atomic<DisplayLoss *> s_armed{nullptr};
 // Whether the application's X connection broke; empty without one.
 std::function<bool()> xConnectionLost()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = ApplicationConnection();
     if (!connection)
         return {};
     // xcb_connection_has_error() reads a flag of the connection; it sends nothing.

@@ -1,5 +1,7 @@
 #include "platform/display/XcbWindowPictures.h"
 
+#include "platform/display/XConnection.h"
+
 #include <QGuiApplication>
 #include <QtEndian>
 
@@ -64,18 +66,11 @@ bool layoutMatches(const xcb_setup_t *setup, std::uint8_t depth, xcb_visualid_t 
            && v->green_mask == 0x00ff00u && v->blue_mask == 0x0000ffu;
 }
 
-// The application's connection to the X server, or null when it has none.
-xcb_connection_t *applicationConnection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 } // namespace
 
 std::unique_ptr<WindowPictures> MakeWindowPictures()
 {
-    xcb_connection_t *connection = applicationConnection();
+    xcb_connection_t *connection = ApplicationConnection();
     if (!connection)
         return nullptr;
     return std::make_unique<XcbWindowPictures>(connection);
@@ -88,7 +83,7 @@ XcbWindowPictures::XcbWindowPictures(xcb_connection_t *connection)
 XcbWindowPictures::~XcbWindowPictures()
 {
     // After the application is gone, so is its connection, and the server has freed everything.
-    if (applicationConnection() == m_connection) {
+    if (ApplicationConnection() == m_connection) {
         release();
         xcb_flush(m_connection);
     }

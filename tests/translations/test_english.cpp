@@ -287,7 +287,7 @@ void TestEnglish::dialogLettersFollowTheCaptions()
     QFETCH(int, result);
     QFETCH(int, helpRequests);
     EnglishRig rig;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         rig.XMsgDlg->activateWindow();
         QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
         QTest::keyClick(rig.XMsgDlg->BtnOK, letter);
@@ -437,7 +437,7 @@ void TestEnglish::f1OpensTheEnglishHelpFile()
     const QString file = rig.folder.filePath(opened);
 
     QTest::keyClick(rig.XQ.get(), Qt::Key_F1);
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         QTest::keyClick(rig.XMsgDlg->BtnOK, Qt::Key_F1);
         rig.XMsgDlg->Button2->click();
         rig.XMsgDlg->BtnOK->click();

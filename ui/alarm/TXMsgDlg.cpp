@@ -23,13 +23,15 @@ constexpr int MinimumOuter = 100;
 
 } // namespace
 
-TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
+TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help, const Clock &clock)
     : QDialog(&XQ,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
     , m_XQ(XQ)
     , m_help(help)
     , m_outer(*this)
     , m_framed(*this, m_outer)
+    , m_guard(*this, clock)
 {
     setObjectName(QStringLiteral("XMsgDlg"));
     setWindowTitle(QStringLiteral("XMsgDlg"));
@@ -85,11 +87,13 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help)
 
 void TXMsgDlg::FormCreate()
 {
+    // Without a stored geometry the window manager gives the dialog its place when it first
+    // shows it; nothing moves it before then.
     if (m_XQ.dialogGeometry.MHeight > 0) {
         applyStored(m_XQ.dialogGeometry);
         m_pendingRestore = m_XQ.dialogGeometry;
+        m_XQ.WndPlace(this);
     }
-    m_XQ.WndPlace(this);
 
     // The cursor starts at the beginning, or on the fallback's bold words.
     if (MessageFile::load(QStringLiteral("Data.rtf"), *REd->document()))
@@ -110,6 +114,10 @@ int TXMsgDlg::ShowModal()
 {
     m_modalResult = 0;
     setResult(0);
+    // A dialog shown before comes back where it was closed: the window manager may have put the
+    // window elsewhere while it was hidden.
+    if (m_shownBefore && m_XQ.dialogGeometry.MHeight > 0)
+        applyStored(m_XQ.dialogGeometry);
     FormShow();
     exec();
     if (m_modalResult == 0) {
@@ -223,8 +231,8 @@ void TXMsgDlg::showEvent(QShowEvent *event)
     }
 }
 
-// Once the window manager has framed the dialog, keep the limits and the remembered geometry in
-// outer measure.
+// Once the window manager has first framed and shown the dialog, keep the limits and the stored
+// geometry in outer measure, and pull the dialog into the work area where it reaches past it.
 void TXMsgDlg::settleFrame()
 {
     const QMargins frame = m_outer.frame();
@@ -234,8 +242,8 @@ void TXMsgDlg::settleFrame()
         const DialogGeometry stored = *m_pendingRestore;
         m_pendingRestore.reset();
         applyStored(stored);
-        m_XQ.WndPlace(this);
     }
+    m_XQ.WndPlace(this);
 }
 
 bool TXMsgDlg::eventFilter(QObject *watched, QEvent *event)

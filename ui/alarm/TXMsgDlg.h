@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/XQSettings.h"
+#include "ui/alarm/TypingGuard.h"
 #include "ui/main/FramedWindow.h"
 #include "ui/main/WhenFramed.h"
 
@@ -8,6 +9,7 @@
 
 #include <optional>
 
+class Clock;
 class Help;
 class QFrame;
 class QPushButton;
@@ -15,7 +17,10 @@ class QTextEdit;
 class TXQ;
 
 // The alarm dialog: the message text, a caption naming the alarm time, OK, Quit and
-// Help. It is created once, hidden, and shown modally for every alarm.
+// Help. It is created once, hidden, and shown modally for every alarm: a dialog window of the
+// main window, which no desktop hides while another program has the focus. For its first second
+// on the screen it takes no typed keys and no clicks on its buttons (TypingGuard); the clock
+// tells that second.
 class TXMsgDlg final : public QDialog
 {
     Q_OBJECT
@@ -24,9 +29,10 @@ public:
     static constexpr int ResultCancel = 2;
     static constexpr int ResultAbort = 3;
 
-    TXMsgDlg(TXQ &XQ, Help &help);
+    TXMsgDlg(TXQ &XQ, Help &help, const Clock &clock);
 
-    // Restores and places the remembered geometry and loads the message from "Data.rtf".
+    // Restores the remembered geometry and loads the message from "Data.rtf". The dialog is
+    // placed in the work area once the window manager has first shown it.
     void FormCreate();
     // Shows the dialog modally; returns 3 after Quit, else 2.
     int ShowModal();
@@ -66,6 +72,7 @@ private:
     Help &m_help;
     FramedWindow m_outer;
     WhenFramed m_framed;
+    TypingGuard m_guard;
     std::optional<DialogGeometry> m_pendingRestore;
     int m_modalResult = 0;
     bool m_shownBefore = false;

@@ -1,5 +1,7 @@
 #include "ui/main/FramedWindow.h"
 
+#include "platform/display/WindowFrame.h"
+
 #include <QWidget>
 
 namespace {
@@ -9,6 +11,15 @@ constexpr int MaxSize = QWIDGETSIZE_MAX;
 std::int32_t clampedAdd(int a, int b)
 {
     return a >= MaxSize ? MaxSize : a + b;
+}
+
+// A frame round a window of this size: no margin negative and the frame not wider or higher than
+// the window. A window system that has not placed the window yet may report anything.
+bool isFrame(const QMargins &margins, const QSize &window)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+           && margins.bottom() >= 0 && margins.left() + margins.right() < window.width()
+           && margins.top() + margins.bottom() < window.height();
 }
 
 } // namespace
@@ -22,15 +33,30 @@ QMargins FramedWindow::frame() const
     // The frame geometry may ask the X server for the frame's extents.
     if (m_lastKnownOnly)
         return m_known;
-    const QRect inner = m_window.geometry();
-    const QRect outer = m_window.frameGeometry();
-    const QMargins now(inner.left() - outer.left(),
+    // The window manager's own statement first; Qt's reckoning where it makes none.
+    QMargins now;
+    if (const std::optional<QMargins> stated = WindowManagerFrame(m_window)) {
+        now = *stated;
+    } else {
+        const QRect inner = m_window.geometry();
+        const QRect outer = m_window.frameGeometry();
+        now = QMargins(inner.left() - outer.left(),
                        inner.top() - outer.top(),
                        outer.right() - inner.right(),
                        outer.bottom() - inner.bottom());
-    if (!now.isNull())
+    }
+    if (isFrame(now, m_window.size()))
         m_known = now;
     return m_known;
+}
+
+void FramedWindow::adoptPlacedPosition()
+{
+    if (m_lastKnownOnly)
+        return;
+    const std::optional<QPoint> placed = ClientAreaOnScreen(m_window);
+    if (placed && *placed != m_window.geometry().topLeft())
+        m_window.setGeometry(QRect(*placed, m_window.size()));
 }
 
 std::int32_t FramedWindow::minWidth() const
@@ -70,14 +96,16 @@ PlaceRect FramedWindow::normalRect() const
     return {topLeft.x(), topLeft.y(), topLeft.x() + w, topLeft.y() + h};
 }
 
+// The outer corner from the client area's, by the frame known here: Qt's own outer position rests
+// on its idea of the frame, which may be none.
 std::int32_t FramedWindow::left() const
 {
-    return m_window.x();
+    return m_window.geometry().x() - frame().left();
 }
 
 std::int32_t FramedWindow::top() const
 {
-    return m_window.y();
+    return m_window.geometry().y() - frame().top();
 }
 
 std::int32_t FramedWindow::width() const
@@ -94,12 +122,25 @@ std::int32_t FramedWindow::height() const
 
 void FramedWindow::setLeft(std::int32_t value)
 {
-    m_window.move(value, m_window.y());
+    moveTo(value, top());
 }
 
 void FramedWindow::setTop(std::int32_t value)
 {
-    m_window.move(m_window.x(), value);
+    moveTo(left(), value);
+}
+
+// With the frame known, the client area goes where the frame then puts the outer corner, so that
+// the window reads back at once where it was put. Before that, Qt asks the window manager to put
+// the frame's corner there, whatever the frame turns out to be.
+void FramedWindow::moveTo(std::int32_t outerLeft, std::int32_t outerTop)
+{
+    const QMargins f = frame();
+    if (f.isNull())
+        m_window.move(outerLeft, outerTop);
+    else
+        m_window.setGeometry(
+            QRect(QPoint(outerLeft + f.left(), outerTop + f.top()), m_window.size()));
 }
 
 void FramedWindow::setWidth(std::int32_t value)

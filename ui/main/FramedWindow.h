@@ -20,6 +20,9 @@ public:
     // For a window that ends before a new size takes effect: the outer rectangle it was to get,
     // which normalRect() gives from now on.
     void settleNormalRect(const PlaceRect &rect) { m_settled = rect; }
+    // Takes the place where the window manager has put the shown window as its own, for Qt's
+    // idea of it may lag behind; moves nothing.
+    void adoptPlacedPosition();
     // From now on asks the window system nothing and answers from the last known frame: for a
     // display that has gone.
     void keepLastKnown() { m_lastKnownOnly = true; }
@@ -40,6 +43,8 @@ public:
     void setHeight(std::int32_t value) override;
 
 private:
+    void moveTo(std::int32_t outerLeft, std::int32_t outerTop);
+
     QWidget &m_window;
     mutable QMargins m_known;
     bool m_lastKnownOnly = false;

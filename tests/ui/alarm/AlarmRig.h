@@ -131,7 +131,7 @@ struct BasicAlarmRig
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
         XQ->XTimer->stop();
         XQ->FormCreate(folder.filePath("XQTM").toStdString(), folder.path().toStdString());
-        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help);
+        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help, clock);
         XMsgDlg->FormCreate();
         sequence
             = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
@@ -153,6 +153,24 @@ struct BasicAlarmRig
     {
         QTimer::singleShot(0, XQ.get(), [this, body = std::move(body)] {
             QTRY_VERIFY(XMsgDlg->isVisible());
+            body();
+        });
+    }
+    // Runs body as soon as the dialog is on the screen, within its first second there: the
+    // clock stands still until body moves it.
+    void whenOnScreen(std::function<void()> body)
+    {
+        whenShown([this, body = std::move(body)] {
+            QVERIFY(QTest::qWaitForWindowExposed(XMsgDlg.get()));
+            body();
+        });
+    }
+    // Runs body once the dialog has been on the screen long enough to take the user's keys and
+    // clicks.
+    void whenTakingInput(std::function<void()> body)
+    {
+        whenOnScreen([this, body = std::move(body)] {
+            clock.advance(TypingGuard::HoldMs);
             body();
         });
     }

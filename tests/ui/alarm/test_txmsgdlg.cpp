@@ -23,6 +23,8 @@ private slots:
     void closingPaths();
     void helpRequests_data();
     void helpRequests();
+    void firstSecondOnScreenHoldsInput_data();
+    void firstSecondOnScreenHoldsInput();
     void quitKeyPressesTheEndButton_data();
     void quitKeyPressesTheEndButton();
     void caption_data();
@@ -83,7 +85,7 @@ void TestTXMsgDlg::closingPaths()
     AlarmRig rig;
     rig.XMsgDlg->move(123, 234);
     rig.XMsgDlg->resize(400, 200);
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         rig.XMsgDlg->activateWindow();
         QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
         action(*rig.XMsgDlg);
@@ -132,7 +134,7 @@ void TestTXMsgDlg::helpRequests()
     QFETCH(int, context);
     AlarmRig rig;
     bool stillOpen = false;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         rig.XMsgDlg->activateWindow();
         QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
         action(*rig.XMsgDlg);
@@ -151,6 +153,74 @@ void TestTXMsgDlg::helpRequests()
     }
 }
 
+void TestTXMsgDlg::firstSecondOnScreenHoldsInput_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("held");
+    // The show's result once the action acts; 0: help is asked for and the dialog stays open.
+    QTest::addColumn<int>("result");
+
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return Action([k, modifiers](TXMsgDlg &d) { QTest::keyClick(d.BtnOK, k, modifiers); });
+    };
+    // Through the window, as the window system delivers a click.
+    const auto click = [](QPushButton *TXMsgDlg::*button) {
+        return Action([button](TXMsgDlg &d) {
+            QPushButton *b = d.*button;
+            QTest::mouseClick(
+                d.windowHandle(), Qt::LeftButton, {}, b->mapTo(&d, b->rect().center()));
+        });
+    };
+    QTest::newRow("Enter") << key(Qt::Key_Return) << true << 2;
+    QTest::newRow("Space") << key(Qt::Key_Space) << true << 2;
+    QTest::newRow("Escape") << key(Qt::Key_Escape) << true << 2;
+    QTest::newRow("E") << key(Qt::Key_E) << true << 3;
+    QTest::newRow("H") << key(Qt::Key_H) << true << 0;
+    QTest::newRow("Ctrl+Q") << key(Qt::Key_Q, Qt::ControlModifier) << true << 3;
+    QTest::newRow("OK clicked") << click(&TXMsgDlg::BtnOK) << true << 2;
+    QTest::newRow("end button clicked") << click(&TXMsgDlg::BitBtn1) << true << 3;
+    QTest::newRow("help clicked") << click(&TXMsgDlg::Button2) << true << 0;
+    QTest::newRow("Alt+E") << key(Qt::Key_E, Qt::AltModifier) << false << 3;
+    QTest::newRow("close box") << Action([](TXMsgDlg &d) { d.close(); }) << false << 2;
+}
+
+// Keys and clicks meant for another window, arriving as the dialog comes up, do nothing for the
+// dialog's first second on the screen; from then on they act as always.
+void TestTXMsgDlg::firstSecondOnScreenHoldsInput()
+{
+    QFETCH(Action, action);
+    QFETCH(bool, held);
+    QFETCH(int, result);
+    AlarmRig rig;
+    QStringList seen;
+    rig.whenOnScreen([&] {
+        TXMsgDlg &d = *rig.XMsgDlg;
+        d.activateWindow();
+        QTRY_VERIFY(d.isActiveWindow());
+        action(d);
+        if (!held)
+            return;
+        rig.clock.advance(TypingGuard::HoldMs - 1);
+        action(d);
+        seen << (d.isVisible() ? "open" : "closed")
+             << QString::number(static_cast<int>(rig.help.requests.size()))
+             << (QApplication::focusWidget() == d.BtnOK ? "on OK" : "focus moved");
+        rig.clock.advance(1);
+        action(d);
+        if (result == 0) {
+            seen << QString::number(static_cast<int>(rig.help.requests.size()));
+            d.BtnOK->click();
+        }
+    });
+    QCOMPARE(rig.XMsgDlg->ShowModal(), result == 0 ? 2 : result);
+    if (held) {
+        QStringList expected{"open", "0", "on OK"};
+        if (result == 0)
+            expected << "1";
+        QCOMPARE(seen, expected);
+    }
+}
+
 void TestTXMsgDlg::quitKeyPressesTheEndButton_data()
 {
     QTest::addColumn<QString>("focus");
@@ -166,7 +236,7 @@ void TestTXMsgDlg::quitKeyPressesTheEndButton()
     QFETCH(QString, focus);
     AlarmRig rig;
     rig.XMsgDlg->move(111, 122);
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         rig.XMsgDlg->activateWindow();
         QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
         auto *control = rig.XMsgDlg->findChild<QWidget *>(focus);
@@ -196,7 +266,7 @@ void TestTXMsgDlg::caption()
     rig.XQ->EdAM->setText(fields[1]);
     rig.XQ->EdAS->setText(fields[2]);
     QString shown;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         shown = rig.XMsgDlg->windowTitle();
         rig.XMsgDlg->BtnOK->click();
     });
@@ -259,7 +329,7 @@ void TestTXMsgDlg::focusReturnsWhereItWas()
 {
     AlarmRig rig;
     QWidget *first = nullptr;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         rig.XMsgDlg->activateWindow();
         QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
         first = QApplication::focusWidget();
@@ -270,7 +340,7 @@ void TestTXMsgDlg::focusReturnsWhereItWas()
     QCOMPARE(first, rig.XMsgDlg->BtnOK);
 
     QWidget *second = nullptr;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         rig.XMsgDlg->activateWindow();
         QTRY_VERIFY(rig.XMsgDlg->isActiveWindow());
         second = QApplication::focusWidget();
@@ -306,7 +376,7 @@ void TestTXMsgDlg::firstShowStartsAtTheTop()
     int shownAt = -1;
     QString topLine;
     int userAt = -1;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
         shownAt = text->verticalScrollBar()->value();
         topLine = text->cursorForPosition(QPoint(1, 1)).block().text();
@@ -329,7 +399,7 @@ void TestTXMsgDlg::firstShowStartsAtTheTop()
     // A later alarm keeps what the user left.
     int againAt = -1;
     QString againSelected;
-    rig.whenShown([&] {
+    rig.whenTakingInput([&] {
         QTest::qWait(50);
         againAt = text->verticalScrollBar()->value();
         againSelected = text->textCursor().selectedText();
@@ -367,7 +437,7 @@ void TestTXMsgDlg::quitRequestEndsTheShow()
 {
     AlarmRig rig;
     rig.XQ->dialogGeometry.MTop = -777;
-    rig.whenShown([] { QCoreApplication::exit(0); });
+    rig.whenTakingInput([] { QCoreApplication::exit(0); });
     QCOMPARE(rig.XMsgDlg->ShowModal(), 2);
     QVERIFY(!rig.XMsgDlg->isVisible());
     QCOMPARE(rig.XQ->dialogGeometry.MTop, -777); // no close query

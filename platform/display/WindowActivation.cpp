@@ -1,0 +1,95 @@
+#include "platform/display/WindowActivation.h"
+
+#include "platform/display/XConnection.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie
+        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+void sendToRoot(xcb_connection_t *connection, const xcb_client_message_event_t &message)
+{
+    xcb_send_event(connection,
+                   0,
+                   rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+}
+
+// Ends the startup sequence of the id, as a program does when its window for it is up: the
+// message "remove: ID=..." in pieces of 20 bytes, the first as _NET_STARTUP_INFO_BEGIN, with
+// the terminating zero byte.
+void endStartupSequence(xcb_connection_t *connection, xcb_window_t window, const QString &id)
+{
+    QByteArray quoted = id.toUtf8();
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    QByteArray text = "remove: ID=\"" + quoted + '"';
+    text.append('\0');
+    const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
+    for (qsizetype at = 0; at < text.size(); at += 20) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 8;
+        message.window = window;
+        message.type = at == 0 ? begin : more;
+        const qsizetype length = std::min<qsizetype>(20, text.size() - at);
+        std::memcpy(message.data.data8, text.constData() + at, static_cast<std::size_t>(length));
+        sendToRoot(connection, message);
+    }
+}
+
+} // namespace
+
+unsigned int StartupIdTime(const QString &startupId)
+{
+    const qsizetype at = startupId.lastIndexOf(QLatin1String("_TIME"));
+    if (at < 0)
+        return 0;
+    bool ok = false;
+    const unsigned int time = startupId.mid(at + 5).toUInt(&ok);
+    return ok ? time : 0;
+}
+
+void BringForward(QWidget &window, const QString &activationToken)
+{
+    window.raise();
+    xcb_connection_t *connection = ApplicationConnection();
+    const unsigned int time = StartupIdTime(activationToken);
+    if (!connection || time == 0 || window.internalWinId() == 0) {
+        window.activateWindow();
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    endStartupSequence(connection, id, activationToken);
+    // The activation as the application asks for it (source 1), at the time of the user's
+    // action.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = time;
+    message.data.data32[2] = XCB_NONE;
+    sendToRoot(connection, message);
+    xcb_flush(connection);
+}

@@ -1,0 +1,63 @@
+#include "platform/display/WindowFrame.h"
+
+#include "platform/display/XConnection.h"
+
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+xcb_atom_t frameExtentsAtom(xcb_connection_t *connection)
+{
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    const xcb_intern_atom_cookie_t cookie
+        = xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+std::optional<QMargins> WindowManagerFrame(const QWidget &window)
+{
+    xcb_connection_t *connection = ApplicationConnection();
+    const WId id = window.internalWinId();
+    if (!connection || id == 0)
+        return std::nullopt;
+    // Interned once: the name's number lasts as long as the X server.
+    static const xcb_atom_t atom = frameExtentsAtom(connection);
+    if (atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, static_cast<xcb_window_t>(id), atom, XCB_ATOM_CARDINAL, 0, 4);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    // The property lists left, right, top and bottom.
+    return QMargins(static_cast<int>(extents[0]),
+                    static_cast<int>(extents[2]),
+                    static_cast<int>(extents[1]),
+                    static_cast<int>(extents[3]));
+}
+
+std::optional<QPoint> ClientAreaOnScreen(const QWidget &window)
+{
+    xcb_connection_t *connection = ApplicationConnection();
+    const WId id = window.internalWinId();
+    if (!connection || id == 0)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_translate_coordinates_cookie_t cookie
+        = xcb_translate_coordinates(connection, static_cast<xcb_window_t>(id), root, 0, 0);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+}
