@@ -218,6 +218,10 @@ int main(int argc, char **argv)
     CanberraBeep beep;
     DesktopFileOpener opener;
     DBusNotifications notifications(DBusNotifications::sessionBusAddress(), applicationId);
+    // Nobody may be looking at the terminal, but a notice the desktop refused is not lost unseen.
+    QObject::connect(&notifications, &Notifications::failed, [](const QString &message) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(alarm);
     // The key for quitting, pressed in the help window, ends the program by the end button of

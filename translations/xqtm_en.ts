@@ -95,6 +95,11 @@ Click OK to resume it with the time that was left.</translation>
         <extracomment>The notice&apos;s one action, which brings the alarm dialog forward.</extracomment>
         <translation>Show</translation>
     </message>
+    <message>
+        <source>デスクトップが通知を表示しませんでした（%1）。</source>
+        <extracomment>One line on standard error: the desktop refused the alarm&apos;s notice twice. %1 is the desktop&apos;s own error name and message.</extracomment>
+        <translation>The desktop did not show the alarm notification (%1).</translation>
+    </message>
 </context>
 <context>
     <name>DayCaption</name>

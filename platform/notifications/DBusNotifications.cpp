@@ -8,10 +8,12 @@
 #include <QDBusPendingReply>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -61,9 +63,11 @@ QDBusMessage pingCall(const QString &service, const QString &path)
 
 DBusNotifications::DBusNotifications(const QString &busAddress,
                                      const QString &iconName,
-                                     std::chrono::milliseconds endDeadline)
+                                     std::chrono::milliseconds endDeadline,
+                                     std::chrono::milliseconds retryDelay)
     : m_iconName(iconName)
     , m_endDeadline(endDeadline)
+    , m_retryDelay(retryDelay)
     , m_connectionName(QStringLiteral("xq-notifications-%1").arg(nextConnectionNumber()))
 {
     if (busAddress.isEmpty())
@@ -132,6 +136,12 @@ void DBusNotifications::connected()
     m_bus->connect(QString(),
                    Path,
                    Interface,
+                   QStringLiteral("ActivationToken"),
+                   this,
+                   SLOT(onActivationToken(uint, QString)));
+    m_bus->connect(QString(),
+                   Path,
+                   Interface,
                    QStringLiteral("NotificationClosed"),
                    this,
                    SLOT(onNotificationClosed(uint, uint)));
@@ -158,9 +168,10 @@ void DBusNotifications::withdraw()
     if (m_shown != 0)
         close(m_shown);
     m_shown = 0;
+    m_token.clear();
 }
 
-void DBusNotifications::send(const QString &summary, const QString &body)
+void DBusNotifications::send(const QString &summary, const QString &body, bool retry)
 {
     QDBusMessage call
         = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
@@ -173,15 +184,43 @@ void DBusNotifications::send(const QString &summary, const QString &body)
     auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, ReplyTimeoutMs), this);
     m_sent = true;
     const quint64 generation = m_generation;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        const QDBusPendingReply<uint> reply = *watcher;
-        if (reply.isError())
-            return;
-        if (generation == m_generation)
-            m_shown = reply.value();
-        else
-            close(reply.value());
+    connect(watcher,
+            &QDBusPendingCallWatcher::finished,
+            this,
+            [this, watcher, generation, summary, body, retry] {
+                watcher->deleteLater();
+                const QDBusPendingReply<uint> reply = *watcher;
+                if (reply.isError()) {
+                    refused(reply.error(), generation, summary, body, retry);
+                    return;
+                }
+                if (generation == m_generation)
+                    m_shown = reply.value();
+                else
+                    close(reply.value());
+            });
+}
+
+// Without a server there is nobody to refuse; a notice that is no longer wanted is not tried
+// again.
+void DBusNotifications::refused(const QDBusError &error,
+                                quint64 generation,
+                                const QString &summary,
+                                const QString &body,
+                                bool retry)
+{
+    if (error.type() == QDBusError::ServiceUnknown || generation != m_generation)
+        return;
+    if (retry) {
+        //: One line on standard error: the desktop refused the alarm's notice twice. %1 is the
+        //: desktop's own error name and message.
+        emit failed(tr("デスクトップが通知を表示しませんでした（%1）。")
+                        .arg(error.name() + QStringLiteral(": ") + error.message()));
+        return;
+    }
+    QTimer::singleShot(m_retryDelay, this, [this, generation, summary, body] {
+        if (generation == m_generation && m_bus)
+            send(summary, body, true);
     });
 }
 
@@ -193,7 +232,14 @@ void DBusNotifications::close(uint id)
 void DBusNotifications::onActionInvoked(uint id, const QString &action)
 {
     if (id != 0 && id == m_shown && action == QLatin1String("default"))
-        emit activated();
+        emit activated(std::exchange(m_token, QString()));
+}
+
+// Sent just before the action it is for.
+void DBusNotifications::onActivationToken(uint id, const QString &token)
+{
+    if (id != 0 && id == m_shown)
+        m_token = token;
 }
 
 void DBusNotifications::onNotificationClosed(uint id, uint)

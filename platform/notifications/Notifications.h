@@ -4,7 +4,7 @@
 #include <QString>
 
 // The desktop's notifications: one notice at a time, posted and withdrawn without waiting for
-// the desktop, and a report when the user picks it.
+// the desktop, a report when the user picks it and one when the desktop refused to show it.
 class Notifications : public QObject
 {
     Q_OBJECT
@@ -19,6 +19,9 @@ public:
     virtual void withdraw() = 0;
 
 signals:
-    // The user picked the notice itself (its default action).
-    void activated();
+    // The user picked the notice itself (its default action). activationToken is what the
+    // desktop handed over for bringing a window forward at the user's request, or empty.
+    void activated(const QString &activationToken);
+    // The notice could not be shown; message says why, in one line.
+    void failed(const QString &message);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Beep.h"
 #include "platform/desktop/FileOpener.h"
+#include "platform/display/WindowActivation.h"
 #include "platform/notifications/Notifications.h"
 #include "platform/sound/MediaPlayer.h"
 #include "ui/alarm/TXMsgDlg.h"
@@ -88,9 +89,11 @@ void AlarmSequence::AlarmEnd()
         }
     }
 
-    // The notice goes up once the dialog is on the screen (eventFilter) and comes down however
-    // the dialog closed.
+    // The notice goes up once the dialog is on the screen (eventFilter), once for the alarm
+    // however often a window manager shows the dialog again, and comes down however the dialog
+    // closed.
     m_showing = true;
+    m_posted = false;
     const int result = m_XMsgDlg.ShowModal();
     m_showing = false;
     m_notifications.withdraw();
@@ -118,14 +121,14 @@ bool AlarmSequence::eventFilter(QObject *watched, QEvent *event)
 
 void AlarmSequence::postNotice()
 {
-    if (m_showing && m_XMsgDlg.isVisible())
-        m_notifications.post(m_XMsgDlg.windowTitle(), firstLines(m_XMsgDlg.REd->toPlainText()));
+    if (!m_showing || m_posted || !m_XMsgDlg.isVisible())
+        return;
+    m_posted = true;
+    m_notifications.post(m_XMsgDlg.windowTitle(), firstLines(m_XMsgDlg.REd->toPlainText()));
 }
 
-void AlarmSequence::bringDialogForward()
+void AlarmSequence::bringDialogForward(const QString &activationToken)
 {
-    if (!m_XMsgDlg.isVisible())
-        return;
-    m_XMsgDlg.raise();
-    m_XMsgDlg.activateWindow();
+    if (m_XMsgDlg.isVisible())
+        BringForward(m_XMsgDlg, activationToken);
 }

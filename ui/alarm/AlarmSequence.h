@@ -35,7 +35,7 @@ protected:
 
 private:
     void postNotice();
-    void bringDialogForward();
+    void bringDialogForward(const QString &activationToken);
 
     TXQ &m_XQ;
     TXMsgDlg &m_XMsgDlg;
@@ -44,4 +44,5 @@ private:
     FileOpener &m_opener;
     Notifications &m_notifications;
     bool m_showing = false;
+    bool m_posted = false;
 };

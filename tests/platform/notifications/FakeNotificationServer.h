@@ -100,6 +100,10 @@ public:
     QList<uint> closed;
     // When set, Notify answers only through answer().
     bool answerLater = false;
+    // So many Notify calls to come are refused with this error.
+    int refusals = 0;
+    QString refusal
+        = QStringLiteral("org.freedesktop.Notifications.Error.ExcessNotificationGeneration");
 
     // Answers the oldest Notify call that waits, with the id it would have got.
     void answer()
@@ -132,6 +136,11 @@ public slots:
     {
         notices.append(
             {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
+        if (refusals > 0) {
+            --refusals;
+            sendErrorReply(refusal, QStringLiteral("Created too many similar notifications"));
+            return 0;
+        }
         if (!answerLater)
             return idOf(m_answered++);
         setDelayedReply(true);

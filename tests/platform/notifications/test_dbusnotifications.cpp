@@ -25,6 +25,9 @@ private slots:
     void aPostBeforeTheConnectionIsReportedIsSent();
     void withdrawalBeforeTheAnswerClosesTheNoticeWhenItComes();
     void reportsOnlyThePickOfItsNotice();
+    void thePickCarriesItsActivationToken();
+    void aRefusedNoticeIsTriedOnceMore_data();
+    void aRefusedNoticeIsTriedOnceMore();
     void withoutAServerNothingHappens();
     void withoutABusNothingHappens();
     void theEndWithdrawsAShownNotice();
@@ -145,6 +148,68 @@ void TestDBusNotifications::reportsOnlyThePickOfItsNotice()
     notifications.withdraw();
     QTest::qWait(100);
     QVERIFY(m_server->closed.isEmpty());
+}
+
+// The server sends the token for bringing a window forward just before the action it is for.
+void TestDBusNotifications::thePickCarriesItsActivationToken()
+{
+    QVERIFY(m_server->start(m_bus->address()));
+    DBusNotifications notifications(m_bus->address(), QStringLiteral("xqtm"));
+    QSignalSpy spy(&notifications, &Notifications::activated);
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTRY_COMPARE(m_server->notices.size(), 1);
+    const uint ours = FakeNotificationServer::idOf(0);
+
+    m_server->emitSignal(QStringLiteral("ActivationToken"), {ours + 1, QStringLiteral("other")});
+    m_server->emitSignal(QStringLiteral("ActivationToken"), {ours, QStringLiteral("shell_TIME42")});
+    m_server->emitSignal(QStringLiteral("ActionInvoked"), {ours, QStringLiteral("default")});
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("shell_TIME42"));
+
+    // A token serves one pick; a server that sends none gives an empty one.
+    m_server->emitSignal(QStringLiteral("ActionInvoked"), {ours, QStringLiteral("default")});
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(1).at(0).toString(), QString());
+}
+
+void TestDBusNotifications::aRefusedNoticeIsTriedOnceMore_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("refused once") << 1 << 2 << true;
+    QTest::newRow("refused twice") << 2 << 2 << false;
+}
+
+// A refusal is answered by one more try; a second one is reported, once, and tried no more.
+void TestDBusNotifications::aRefusedNoticeIsTriedOnceMore()
+{
+    QFETCH(int, refusals);
+    QFETCH(int, calls);
+    QFETCH(bool, shown);
+    QVERIFY(m_server->start(m_bus->address()));
+    m_server->refusals = refusals;
+    DBusNotifications notifications(m_bus->address(),
+                                    QStringLiteral("xqtm"),
+                                    DBusNotifications::EndDeadline,
+                                    std::chrono::milliseconds(0));
+    QSignalSpy failed(&notifications, &Notifications::failed);
+    notifications.post(QStringLiteral("s"), QStringLiteral("b"));
+    QTRY_COMPARE(m_server->notices.size(), calls);
+    if (shown) {
+        // The notice shown is the one withdrawn.
+        notifications.withdraw();
+        QTRY_COMPARE(m_server->closed, QList<uint>{FakeNotificationServer::idOf(0)});
+        QCOMPARE(failed.size(), 0);
+    } else {
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(m_server->refusal),
+                 qPrintable(failed.at(0).at(0).toString()));
+    }
+    // Nothing more comes of it.
+    QTest::qWait(100);
+    QCOMPARE(m_server->notices.size(), calls);
+    QCOMPARE(failed.size(), shown ? 0 : 1);
 }
 
 void TestDBusNotifications::withoutAServerNothingHappens()

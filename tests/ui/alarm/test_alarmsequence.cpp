@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -31,6 +33,7 @@ private slots:
     void secondAlarmReusesTheDialog();
     void noticeWhileTheDialogIsShown_data();
     void noticeWhileTheDialogIsShown();
+    void oneNoticeHoweverOftenTheDialogIsShown();
     void pickedNoticeBringsTheDialogForward();
     void desktopNotificationServer_data();
     void desktopNotificationServer();
@@ -254,6 +257,35 @@ void TestAlarmSequence::noticeWhileTheDialogIsShown()
     QVERIFY(!rig.XMsgDlg->isVisible());
 }
 
+// A window manager that restores the minimized main window for the dialog shows the dialog once
+// more; the alarm still has one notice.
+void TestAlarmSequence::oneNoticeHoweverOftenTheDialogIsShown()
+{
+    AlarmRig rig;
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+    QStringList whileShown;
+    rig.whenShown([&] {
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        QShowEvent again;
+        QCoreApplication::sendEvent(rig.XMsgDlg.get(), &again);
+        QCoreApplication::processEvents();
+        whileShown = rig.notifications.calls;
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(whileShown.size(), 1);
+
+    // The next alarm has its own.
+    armAndReachAlarm(rig);
+    rig.whenShown([&] {
+        QTRY_COMPARE(rig.notifications.calls.size(), 3);
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+    QCOMPARE(rig.notifications.calls.filter(QRegularExpression("^post ")).size(), 2);
+}
+
 void TestAlarmSequence::pickedNoticeBringsTheDialogForward()
 {
     AlarmRig rig;
@@ -267,7 +299,7 @@ void TestAlarmSequence::pickedNoticeBringsTheDialogForward()
         other.show();
         other.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &other);
-        emit rig.notifications.activated();
+        emit rig.notifications.activated(QString());
         QTRY_COMPARE(QApplication::activeWindow(), rig.XMsgDlg.get());
         activeAfterPick = QApplication::activeWindow();
         rig.XMsgDlg->BtnOK->click();
@@ -276,7 +308,7 @@ void TestAlarmSequence::pickedNoticeBringsTheDialogForward()
     QCOMPARE(activeAfterPick, rig.XMsgDlg.get());
 
     // Once the dialog is gone, picking a stale notice shows nothing.
-    emit rig.notifications.activated();
+    emit rig.notifications.activated(QString());
     QVERIFY(!rig.XMsgDlg->isVisible());
 }
 
