@@ -67,13 +67,15 @@ void AlarmSequence::AlarmBegin()
 {
     if (!m_XQ.UseSound)
         m_beep.messageBeep();
-    // A minimised window stays minimised; it only asks for attention on the task bar.
-    if (m_XQ.isMinimized()) {
-        QApplication::alert(&m_XQ);
+    // A minimised window stays minimised: the dialog comes up on its own a second later.
+    if (m_XQ.isMinimized())
         return;
-    }
     m_XQ.raise();
-    m_XQ.activateWindow();
+    // While another program has the focus, a window manager that guards against stolen focus
+    // refuses the activation and announces the window in a notice of its own; the dialog, which
+    // it lets take the focus a second later, is announced by ours.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        m_XQ.activateWindow();
 }
 
 void AlarmSequence::AlarmEnd()
