@@ -41,10 +41,9 @@
 XQ_DESKTOPS="openbox xfwm4 kwin-x11 gnome-x11 kwin-wayland"
 
 _desktop_dir=""
-# The processes started, each the leader of a session of its own, and the watched among them.
-_desktop_pids=()
+# The processes that start_desktop watches while the desktop starts, and the children of this shell
+# that stop_desktop waits for.
 _desktop_watched=()
-# The children of this shell that stop_desktop waits for: those above, and notify_watch's.
 _desktop_children=()
 _desktop_ended=""
 _desktop_watches=0
@@ -56,7 +55,7 @@ _desktop_missing() {
     openbox) needs+=(openbox) ;;
     xfwm4) needs+=(xfwm4 /usr/share/dbus-1/services/org.xfce.Xfconf.service) ;;
     gnome-x11)
-        needs+=(gnome-shell /usr/share/dbus-1/services/org.gnome.Shell.Notifications.service
+        needs+=(gnome-shell gsettings /usr/share/dbus-1/services/org.gnome.Shell.Notifications.service
                 /usr/share/dbus-1/services/ca.desrt.dconf.service) ;;
     kwin-x11 | kwin-wayland)
         # Plasma's shell loads its layout from the desktop's shell package, and will not start
@@ -87,16 +86,18 @@ _desktop_plasma_version() {
     echo "${version%%.*}"
 }
 
-# _desktop_run NAME COMMAND [ARGS...]: starts a program of the desktop in the background, in a
-# session of its own, its output in the log NAME.log. Every process of the desktop carries
-# XQ_DESKTOP_ID, whoever started it, so that stop_desktop finds those that left their session too.
+# _desktop_run NAME COMMAND [ARGS...]: starts a program of the desktop in the background, its output
+# in the log NAME.log. Every process of the desktop carries XQ_DESKTOP_ID, whoever started it (a
+# bus's services, KWin's XWayland), which is how stop_desktop finds them all. They stay in the
+# test's session and process group: a session of their own would put them in a scheduling group of
+# their own, which a busy machine whose processors are restricted starves for seconds, and they
+# would outlive the test when its runner kills its process group.
 _desktop_run() {
     local name=$1
     shift
-    env XQ_DESKTOP_ID="$_desktop_dir" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1 setsid "$@" \
+    env XQ_DESKTOP_ID="$_desktop_dir" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1 "$@" \
         </dev/null >>"$_desktop_dir/log/$name.log" 2>&1 &
     _desktop_pid=$!
-    _desktop_pids+=("$_desktop_pid")
     _desktop_children+=("$_desktop_pid")
 }
 
@@ -138,15 +139,10 @@ _desktop_marked() {
 # Whether none of the desktop's processes is left.
 _desktop_gone() { [ -z "$(_desktop_marked)" ]; }
 
-# Sends a signal to every process of the desktop, and to the process group of each that this file
-# started and still runs: a process that rewrote its environment for its title is still in it.
+# Sends a signal to every process of the desktop.
 _desktop_signal() {
-    local pid marked
-    marked=" $(_desktop_marked | tr '\n' ' ') "
-    for pid in "${_desktop_pids[@]}"; do
-        [[ $marked == *" $pid "* ]] && kill "-$1" -- "-$pid" 2>/dev/null || true
-    done
-    for pid in $marked; do
+    local pid
+    for pid in $(_desktop_marked); do
         kill "-$1" "$pid" 2>/dev/null || true
     done
 }
@@ -201,14 +197,23 @@ _desktop_bus() {
   </policy>
 </busconfig>
 EOF
-    env XQ_DESKTOP_ID="$root" setsid dbus-daemon --nofork --config-file="$root/$kind.conf" \
+    env XQ_DESKTOP_ID="$root" dbus-daemon --nofork --config-file="$root/$kind.conf" \
         --print-address=3 3>"$root/$kind.address" </dev/null >"$root/log/$kind-bus.log" 2>&1 &
-    _desktop_pids+=($!)
     _desktop_children+=($!)
     _desktop_watch $! "$kind-bus"
     _bus_listens() { _desktop_alive || return $?; grep -q '^unix:' "$root/$kind.address"; }
     wait_for "the $kind bus (dbus-daemon) to take connections" _bus_listens || return 1
     _desktop_address=$(head -n 1 "$root/$kind.address")
+}
+
+# The last messages of each program of the desktop.
+_desktop_logs() {
+    local log
+    for log in "$_desktop_dir"/log/*.log; do
+        [ -s "$log" ] || continue
+        echo "$XQ_DESKTOP: the last messages of ${log##*/}:"
+        tail -n 10 "$log" | sed 's/^/    /'
+    done
 }
 
 # start_desktop NAME: see the top of this file.
@@ -228,14 +233,17 @@ start_desktop() {
         return 77
     fi
     _desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/xqd.XXXXXX")
-    _desktop_pids=()
     _desktop_watched=()
     _desktop_children=()
     _desktop_ended=""
     export XQ_DESKTOP=$name XQ_DESKTOP_DIR=$_desktop_dir
     _desktop_start "$name" || status=$?
     if [ "$status" != 0 ]; then
-        [ -n "$_desktop_ended" ] && status=77
+        if [ -n "$_desktop_ended" ]; then
+            status=77
+        else
+            _desktop_logs >&2
+        fi
         stop_desktop
     fi
     return "$status"
@@ -272,9 +280,8 @@ _desktop_start() {
     esac
 
     # The X server picks a free display itself and reports it once it takes connections.
-    env XQ_DESKTOP_ID="$root" setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    env XQ_DESKTOP_ID="$root" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
         3>"$root/display" </dev/null >"$root/log/Xvfb.log" 2>&1 &
-    _desktop_pids+=($!)
     _desktop_children+=($!)
     _desktop_watch $! "Xvfb"
     _xvfb_ready() { _desktop_alive || return $?; grep -q '^[0-9][0-9]*$' "$root/display"; }
@@ -325,13 +332,33 @@ _desktop_openbox() {
     wait_for "the window manager (Openbox) to run its start-up command" _openbox_started
 }
 
-# GNOME Shell: the shell has the bus start its notification service (org.gnome.Shell.Notifications)
-# once it runs, which then takes the freedesktop name.
+# GNOME Shell. The shell has the bus start its notification service (org.gnome.Shell.Notifications)
+# once it runs, which then takes the freedesktop name. It starts into the overview, whose grab
+# takes the focus from any window once its start-up animation ends: as when the user has left the
+# overview, start_desktop waits for the end of the start (the message that the shell logs then)
+# and hides it. The welcome dialog that a new user would see (when GNOME's tour is installed) is
+# marked as shown.
 _desktop_gnome() {
+    local log=$_desktop_dir/log/gnome-shell.log version
+    version=$(dpkg-query -W -f='${Version}' gnome-shell 2>/dev/null) || version=99
+    env XQ_DESKTOP_ID="$_desktop_dir" gsettings set org.gnome.shell \
+        welcome-dialog-last-shown-version "${version%%-*}" || return 1
     _desktop_wm gnome-shell "GNOME Shell" gnome-shell --x11 --replace || return 1
+    _gnome_started() { _desktop_alive || return $?; grep -q 'GNOME Shell started at' "$log"; }
+    wait_for "GNOME Shell to log that it started" _gnome_started || return 1
     _gnome_notifications() { _desktop_alive || return $?; _desktop_owned org.freedesktop.Notifications; }
     wait_for "GNOME Shell's notification server to own org.freedesktop.Notifications" \
-        _gnome_notifications
+        _gnome_notifications || return 1
+    dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
+        org.freedesktop.DBus.Properties.Set string:org.gnome.Shell string:OverviewActive \
+        variant:boolean:false >/dev/null || return 1
+    _gnome_overview_hidden() {
+        _desktop_alive || return $?
+        dbus-send --session --print-reply=literal --dest=org.gnome.Shell /org/gnome/Shell \
+            org.freedesktop.DBus.Properties.Get string:org.gnome.Shell string:OverviewActive |
+            grep -q 'boolean false'
+    }
+    wait_for "GNOME Shell to hide its overview" _gnome_overview_hidden
 }
 
 # Plasma's shell: its panel's system tray holds the notifications applet, whose model registers the
@@ -406,7 +433,6 @@ stop_desktop() {
     done
     rm -rf "$_desktop_dir"
     _desktop_dir=""
-    _desktop_pids=()
     _desktop_watched=()
     _desktop_children=()
 }

@@ -134,8 +134,9 @@ check_desktop() {
     }
 
     # A click on a notification, as the server reports it: the token, then the action, to anyone.
+    : >"$root/signals"
     dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" \
-        "type='signal',interface='org.freedesktop.Notifications'" >"$root/signals" 2>&1 &
+        "type='signal',interface='org.freedesktop.Notifications'" >>"$root/signals" 2>&1 &
     monitor=$!
     # A monitor sees its own name lost once it monitors.
     monitoring() { grep -q 'member=NameLost' "$root/signals"; }
