@@ -55,7 +55,8 @@ _desktop_missing() {
     openbox) needs+=(openbox) ;;
     xfwm4) needs+=(xfwm4 /usr/share/dbus-1/services/org.xfce.Xfconf.service) ;;
     gnome-x11)
-        needs+=(gnome-shell gsettings /usr/share/dbus-1/services/org.gnome.Shell.Notifications.service
+        needs+=(gnome-shell gsettings
+                /usr/share/dbus-1/services/org.gnome.Shell.Notifications.service
                 /usr/share/dbus-1/services/ca.desrt.dconf.service) ;;
     kwin-x11 | kwin-wayland)
         # Plasma's shell loads its layout from the desktop's shell package, and will not start
@@ -67,7 +68,8 @@ _desktop_missing() {
         else
             # The shell as a Wayland client needs its Qt's Wayland platform.
             plasma=$(_desktop_plasma_version)
-            needs+=(kwin_wayland Xwayland "/usr/lib/*/qt$plasma/plugins/platforms/libqwayland-generic.so")
+            needs+=(kwin_wayland Xwayland
+                    "/usr/lib/*/qt$plasma/plugins/platforms/libqwayland-generic.so")
         fi ;;
     esac
     for need in "${needs[@]}"; do
@@ -173,7 +175,8 @@ _desktop_wm_is() {
 desktop_wm_name() {
     local check
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
-    xprop -id "${check##* }" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+    xprop -id "${check##* }" _NET_WM_NAME 2>/dev/null |
+        sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
 }
 
 # _desktop_bus KIND: a bus of its own (session or system) that anyone of this user may use and
@@ -336,17 +339,23 @@ _desktop_openbox() {
 # once it runs, which then takes the freedesktop name. It starts into the overview, whose grab
 # takes the focus from any window once its start-up animation ends: as when the user has left the
 # overview, start_desktop waits for the end of the start (the message that the shell logs then)
-# and hides it. The welcome dialog that a new user would see (when GNOME's tour is installed) is
-# marked as shown.
+# and hides it. What the shell shows a new user once is marked as shown: the welcome dialog (when
+# GNOME's tour is installed) and the notice that the screen cannot be locked (without GNOME's
+# display manager), which would come before the program's notices.
 _desktop_gnome() {
     local log=$_desktop_dir/log/gnome-shell.log version
     version=$(dpkg-query -W -f='${Version}' gnome-shell 2>/dev/null) || version=99
     env XQ_DESKTOP_ID="$_desktop_dir" gsettings set org.gnome.shell \
         welcome-dialog-last-shown-version "${version%%-*}" || return 1
+    mkdir -p "$XDG_DATA_HOME/gnome-shell" && touch "$XDG_DATA_HOME/gnome-shell/lock-warning-shown" ||
+        return 1
     _desktop_wm gnome-shell "GNOME Shell" gnome-shell --x11 --replace || return 1
     _gnome_started() { _desktop_alive || return $?; grep -q 'GNOME Shell started at' "$log"; }
     wait_for "GNOME Shell to log that it started" _gnome_started || return 1
-    _gnome_notifications() { _desktop_alive || return $?; _desktop_owned org.freedesktop.Notifications; }
+    _gnome_notifications() {
+        _desktop_alive || return $?
+        _desktop_owned org.freedesktop.Notifications
+    }
     wait_for "GNOME Shell's notification server to own org.freedesktop.Notifications" \
         _gnome_notifications || return 1
     dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
@@ -370,7 +379,10 @@ _desktop_plasma() {
     _desktop_run plasmashell env QT_QPA_PLATFORM=$platform QT_QUICK_BACKEND=software KDE_DEBUG=1 \
         plasmashell --no-respawn
     _desktop_watch "$_desktop_pid" plasmashell desktop
-    _plasma_notifications() { _desktop_alive || return $?; _desktop_owned org.freedesktop.Notifications; }
+    _plasma_notifications() {
+        _desktop_alive || return $?
+        _desktop_owned org.freedesktop.Notifications
+    }
     wait_for "Plasma's shell to own org.freedesktop.Notifications" _plasma_notifications
 }
 
@@ -403,10 +415,10 @@ EOF
     _kwin_manages() { _desktop_alive || return $?; _desktop_wm_is KWin; }
     wait_for "XWayland ($DISPLAY) to take X clients, managed by KWin" _kwin_manages || return 1
     # The services that the bus starts from now on belong to the Wayland session too.
+    local variables="DISPLAY,$DISPLAY,WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_SESSION_TYPE,wayland"
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.UpdateActivationEnvironment \
-        "dict:string:string:DISPLAY,$DISPLAY,WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_SESSION_TYPE,wayland${XAUTHORITY:+,XAUTHORITY,$XAUTHORITY}" \
-        >/dev/null
+        "dict:string:string:$variables${XAUTHORITY:+,XAUTHORITY,$XAUTHORITY}" >/dev/null
 }
 
 # stop_desktop: ends every process of the desktop, those that its programs and buses started among
@@ -557,11 +569,12 @@ x_server_time() {
     echo "$time"
 }
 
-# x11_startup_id [NAME]: a startup notification id, as an X11 desktop hands the program when it
-# starts it or activates it from a notification: its _TIME part, the X server's time now, is the
-# time of the user's action that focus stealing prevention compares with.
+# x11_startup_id: a startup notification id such as Plasma sends in ActivationToken when the user
+# clicks a notification on X11 (host;seconds;random;pid_TIMEtime): its _TIME part, the X server's
+# time now, is the time of the user's action that the window manager's focus stealing prevention
+# compares with.
 x11_startup_id() {
     local time
     time=$(x_server_time) || return 1
-    echo "xq-test-$$-$(uname -n)-${1:-notify}-${RANDOM}_TIME$time"
+    echo "$(uname -n);$(date +%s);$RANDOM;$$_TIME$time"
 }

@@ -28,7 +28,8 @@ has_server() { [ "$1" != openbox ] && [ "$1" != xfwm4 ]; }
 # the grep that looks, run without it).
 session_processes() {
     local file
-    for file in $(env -u XDG_RUNTIME_DIR grep -l -s -z -x -F "XDG_RUNTIME_DIR=$1" /proc/[0-9]*/environ); do
+    for file in $(env -u XDG_RUNTIME_DIR \
+        grep -l -s -z -x -F "XDG_RUNTIME_DIR=$1" /proc/[0-9]*/environ); do
         file=${file#/proc/}
         echo "${file%/environ}"
     done
@@ -59,7 +60,7 @@ notify() {
 }
 
 check_desktop() {
-    local name=$1 started wm id serial time1 time2 monitor pid win root runtime before left
+    local name=$1 started wm id serial time1 time2 monitor expected pid win root runtime before left
     started=$(now)
     start_desktop "$name" || exit $?
     echo "$name: started in $(seconds "$started" "$(now)") s (DISPLAY $DISPLAY, screen $XQ_SCREEN)"
@@ -83,7 +84,7 @@ check_desktop() {
     xterm -T "xq-desktop-check $name" &
     pid=$!
     # xterm names its window in WM_NAME only, which wait_window does not read.
-    terminal_mapped() { win=$(xdotool search --onlyvisible --pid "$pid" --name "^xq-desktop-check") ; }
+    terminal_mapped() { win=$(xdotool search --onlyvisible --pid "$pid" --name "^xq-desktop-check"); }
     wait_for "the terminal's window to be mapped" terminal_mapped
     win=${win%%$'\n'*}
     timeout "$XQ_WAIT" xdotool windowactivate --sync "$win"
@@ -122,11 +123,12 @@ check_desktop() {
     fi
 
     # The X server's time in two startup ids in turn: a number, and not going back.
-    time1=$(x11_startup_id check)
-    time2=$(x11_startup_id check)
-    [[ $time1 =~ ^xq-test-.+_TIME([0-9]+)$ ]] || { echo "$name: startup id $time1"; return 1; }
+    local startup_id='^[^;]+;[0-9]+;[0-9]+;[0-9]+_TIME([0-9]+)$'
+    time1=$(x11_startup_id)
+    time2=$(x11_startup_id)
+    [[ $time1 =~ $startup_id ]] || { echo "$name: startup id $time1"; return 1; }
     time1=${BASH_REMATCH[1]}
-    [[ $time2 =~ ^xq-test-.+_TIME([0-9]+)$ ]] || { echo "$name: startup id $time2"; return 1; }
+    [[ $time2 =~ $startup_id ]] || { echo "$name: startup id $time2"; return 1; }
     time2=${BASH_REMATCH[1]}
     [ "$time1" -gt 0 ] && [ "$time2" -ge "$time1" ] || {
         echo "$name: X server times $time1 then $time2"
@@ -145,8 +147,9 @@ check_desktop() {
     invoked() { grep -q 'member=ActionInvoked' "$root/signals"; }
     wait_for "the ActionInvoked signal" invoked
     kill "$monitor"
-    [ "$(notification_signals "$root/signals")" = "ActivationToken uint32 7 string \"xq-token_TIME$time1\"
-ActionInvoked uint32 7 string \"default\"" ] || {
+    expected="ActivationToken uint32 7 string \"xq-token_TIME$time1\""
+    expected+=$'\n'"ActionInvoked uint32 7 string \"default\""
+    [ "$(notification_signals "$root/signals")" = "$expected" ] || {
         echo "$name: notify_invoke sent:"
         notification_signals "$root/signals"
         return 1
