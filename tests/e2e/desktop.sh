@@ -26,7 +26,11 @@
 #   KDE_FULL_SESSION, KDE_SESSION_VERSION and KDE_SESSION_UID (KDE), GDMSESSION (GNOME);
 # and for the tests themselves XQ_DESKTOP (the NAME), XQ_DESKTOP_DIR (the temporary folder) and
 # XQ_SCREEN (the Xvfb display, where a screenshot shows the whole desktop: under kwin-wayland it
-# differs from DISPLAY).
+# differs from DISPLAY). Under kwin-wayland, keys and clicks sent to DISPLAY (XTest in XWayland)
+# reach X clients only; those for Wayland clients, such as Plasma's notifications, go to XQ_SCREEN,
+# whose input KWin takes as its own.
+#
+# The programs that a test starts in the desktop are the test's to end before stop_desktop.
 #
 # start_desktop returns 77 when the desktop cannot run here: one of its programs is not installed,
 # or one of them (the window manager, the shell, not the X server or a bus) ends while it starts,
@@ -440,8 +444,10 @@ stop_desktop() {
         _killed() { _desktop_signal KILL; _desktop_gone; }
         wait_for "the processes of the desktop $XQ_DESKTOP to end" _killed || true
     fi
+    # The shell's own children are reaped (but for one that would not end, to wait for which would
+    # never end).
     for pid in "${_desktop_children[@]}"; do
-        wait "$pid" 2>/dev/null || true
+        _desktop_running "$pid" || wait "$pid" 2>/dev/null || true
     done
     rm -rf "$_desktop_dir"
     _desktop_dir=""
