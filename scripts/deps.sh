@@ -22,6 +22,17 @@ if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin)
+    # The desktops that the alarm is tested on (tests/e2e/desktop.sh): Xfce's window manager,
+    # KWin on X11 and on Wayland with XWayland and Plasma's shell (whose panel holds its
+    # notification server; its shell package is plasma-desktop-data, and as a Wayland client it
+    # needs Qt's Wayland platform of its Qt version), GNOME Shell (whose notification service runs
+    # on gjs), a terminal to type into, and Mesa's software renderer for the compositors.
+    packages+=(xfwm4 kwin-x11 kwin-wayland xwayland plasma-workspace plasma-desktop-data
+               gnome-shell gjs xterm libgl1-mesa-dri libegl-mesa0 x11-utils)
+    case $(cat /etc/debian_version 2>/dev/null) in
+    12*) packages+=(qtwayland5) ;; # Plasma 5, Qt 5
+    *) packages+=(qt6-wayland) ;;  # Plasma 6, Qt 6
+    esac
 fi
 # The package: the tools that build it from the committed tree and check it, build-essential (which
 # every package build depends on), and every build dependency that debian/control names (its

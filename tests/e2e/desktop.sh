@@ -545,8 +545,9 @@ notices_shown() {
 # notify_invoke ID TOKEN [ACTION]: what the notification server sends when the user clicks the
 # notification: ActivationToken (the token under which the program may take the focus), then
 # ActionInvoked with the action (default unless given), both as signals that anyone may receive.
+# An empty TOKEN sends no ActivationToken, as GNOME Shell sends none.
 notify_invoke() {
-    dbus-send --session --type=signal /org/freedesktop/Notifications \
+    [ -z "$2" ] || dbus-send --session --type=signal /org/freedesktop/Notifications \
         org.freedesktop.Notifications.ActivationToken "uint32:$1" "string:$2" || return 1
     dbus-send --session --type=signal /org/freedesktop/Notifications \
         org.freedesktop.Notifications.ActionInvoked "uint32:$1" "string:${3:-default}"

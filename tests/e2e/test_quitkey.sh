@@ -65,6 +65,7 @@ for locale in ja_JP.UTF-8 en_US.UTF-8; do
     start
     start_jikan "$win" 0 0 2 "$duration_key"
     dialog=$(wait_window "$dialog_title" "$pid")
+    wait_dialog_takes_keys
     quit_in "alarm dialog" "$dialog" 0 2
     [ "$(ini_value "$ini" M_H)" -gt 0 ] || { echo "$locale: the dialog's geometry was not saved"; exit 1; }
 

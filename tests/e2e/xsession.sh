@@ -126,3 +126,7 @@ start_jikan() {
     xdotool key Tab ctrl+a type "$4"
     xdotool key Return
 }
+
+# The alarm dialog takes the user's keys once it has been on the screen for a second; a dialog
+# that wait_window found has been mapped at least since then, so this wait is at least that long.
+wait_dialog_takes_keys() { sleep 1.1; }

@@ -108,6 +108,7 @@ while IFS=';' read -r locale main_title help_title dialog_title duration_key dat
         fail "$locale: the dialog does not show Data.rtf ($(red_pixels "$dialog") red pixels)"
     xdotool windowactivate --sync "$dialog"
     wait_focus "$dialog"
+    wait_dialog_takes_keys
     xdotool key ctrl+q
     wait_exit "$pid"
     [ "$(ini_value "$ini" M_H)" -gt 0 ] || fail "$locale: the dialog's geometry was not saved in $ini"
