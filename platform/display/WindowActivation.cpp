@@ -57,6 +57,50 @@ void endStartupSequence(xcb_connection_t *connection, xcb_window_t window, const
     }
 }
 
+// The X server's time now, or 0 when it cannot be had: a property changed on a window of a
+// connection of its own comes back with it. Qt's connection would hand the notice to Qt instead.
+xcb_timestamp_t serverTimeNow()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_timestamp_t time = 0;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection,
+                          XCB_COPY_FROM_PARENT,
+                          window,
+                          rootOf(connection),
+                          -1,
+                          -1,
+                          1,
+                          1,
+                          0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK,
+                          &mask);
+        xcb_change_property(connection,
+                            XCB_PROP_MODE_APPEND,
+                            window,
+                            XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING,
+                            8,
+                            0,
+                            nullptr);
+        xcb_flush(connection);
+        while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+            const bool notice = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (notice)
+                time = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+            std::free(event);
+            if (notice)
+                break;
+        }
+    }
+    xcb_disconnect(connection);
+    return time;
+}
+
 } // namespace
 
 unsigned int StartupIdTime(const QString &startupId)
@@ -73,13 +117,22 @@ void BringForward(QWidget &window, const QString &activationToken)
 {
     window.raise();
     xcb_connection_t *connection = ApplicationConnection();
-    const unsigned int time = StartupIdTime(activationToken);
-    if (!connection || time == 0 || window.internalWinId() == 0) {
+    if (!connection || window.internalWinId() == 0) {
         window.activateWindow();
         return;
     }
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    endStartupSequence(connection, id, activationToken);
+    if (!activationToken.isEmpty())
+        endStartupSequence(connection, id, activationToken);
+    // The user asked just now where the token tells no time (GNOME Shell sends none, KWin on
+    // Wayland one for Wayland clients): Qt's own latest time may be long past.
+    unsigned int time = StartupIdTime(activationToken);
+    if (time == 0)
+        time = serverTimeNow();
+    if (time == 0) {
+        window.activateWindow();
+        return;
+    }
     // The activation as the application asks for it (source 1), at the time of the user's
     // action.
     xcb_client_message_event_t message{};
