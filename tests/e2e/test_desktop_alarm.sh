@@ -4,7 +4,8 @@
 # its users. In one program folder:
 #   1. a countdown started with Enter from a time field alarms while a terminal has the focus and
 #      keys are typed into it: the dialog comes up visible, above the terminal, with the focus, and
-#      the keys typed as it came up neither closed it nor quit the program nor opened anything;
+#      the keys typed as it came up neither closed it nor quit the program nor opened anything, and
+#      the main window asked for nothing that the window manager refused;
 #      exactly one notification of ours is shown (where the desktop has a server), and its default
 #      action, with the token the server sends, brings the dialog forward again from the terminal;
 #      after its first second Enter closes it;
@@ -119,6 +120,10 @@ wait "$typist" 2>/dev/null || true
 typist=""
 wait_focus "$dialog" || fail "the dialog did not get the focus"
 above "$dialog" "$term" || fail "the dialog is not above the terminal"
+# A window that asked for the front and was refused demands attention, which GNOME Shell announces
+# in a notice of its own ("... is ready").
+! xprop -id "$win" _NET_WM_STATE | grep -q DEMANDS_ATTENTION ||
+    fail "the main window demands attention: the window manager refused it the front"
 kill -0 "$pid" 2>/dev/null || fail "the keys typed into the terminal ended the program"
 [ "$(managed_windows | wc -l)" = 2 ] || fail "a window besides the main window and the dialog: $(managed_windows)"
 echo "$desktop: Enter started the countdown; the dialog came up above the terminal with the focus; the keys typed meanwhile did nothing"

@@ -70,12 +70,14 @@ void AlarmSequence::AlarmBegin()
     // A minimised window stays minimised: the dialog comes up on its own a second later.
     if (m_XQ.isMinimized())
         return;
-    m_XQ.raise();
     // While another program has the focus, a window manager that guards against stolen focus
-    // refuses the activation and announces the window in a notice of its own; the dialog, which
-    // it lets take the focus a second later, is announced by ours.
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
-        m_XQ.activateWindow();
+    // refuses both the raise and the activation and announces the window in a notice of its own;
+    // the dialog, which it lets come to the front with the focus a second later, is announced by
+    // ours.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    m_XQ.raise();
+    m_XQ.activateWindow();
 }
 
 void AlarmSequence::AlarmEnd()
