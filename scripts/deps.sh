@@ -5,6 +5,7 @@
 # Does nothing when all are present. Debian 12 and 13.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+desktops=()
 
 # Building and running the program. Every name here is the same on Debian 12 and 13.
 packages=(
@@ -27,11 +28,13 @@ if [ "${1:-}" = "--test" ]; then
     # notification server; its shell package is plasma-desktop-data, and as a Wayland client it
     # needs Qt's Wayland platform of its Qt version), GNOME Shell (whose notification service runs
     # on gjs), a terminal to type into, and Mesa's software renderer for the compositors.
-    packages+=(xfwm4 kwin-x11 kwin-wayland xwayland plasma-workspace plasma-desktop-data
-               gnome-shell gjs xterm libgl1-mesa-dri libegl-mesa0 x11-utils)
+    # A release without one of them skips that desktop's tests (they return 77) instead of
+    # failing the set-up.
+    desktops=(xfwm4 kwin-x11 kwin-wayland xwayland plasma-workspace plasma-desktop-data
+              gnome-shell gjs xterm libgl1-mesa-dri libegl-mesa0)
     case $(cat /etc/debian_version 2>/dev/null) in
-    12*) packages+=(qtwayland5) ;; # Plasma 5, Qt 5
-    *) packages+=(qt6-wayland) ;;  # Plasma 6, Qt 6
+    12*) desktops+=(qtwayland5) ;; # Plasma 5, Qt 5
+    *) desktops+=(qt6-wayland) ;;  # Plasma 6, Qt 6
     esac
 fi
 # The package: the tools that build it from the committed tree and check it, build-essential (which
@@ -45,17 +48,36 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--package" ]; then
             sed 's/^[[:space:]]*//; s/[[:space:]]*$//; s/^debhelper-compat$/debhelper/' | sed '/^$/d')
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The names of those not installed.
+not_installed() {
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_desktops < <(not_installed "${desktops[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_desktops[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ ${#missing_desktops[@]} -gt 0 ]; then
+    available=()
+    for p in "${missing_desktops[@]}"; do
+        if apt-cache show "$p" >/dev/null 2>&1; then
+            available+=("$p")
+        else
+            echo "Not in this release: $p (the desktop tests that need it are skipped)"
+        fi
+    done
+    if [ ${#available[@]} -gt 0 ]; then
+        echo "Installing the desktops for the tests: ${available[*]}"
+        $sudo apt-get install -y -qq --no-install-recommends "${available[@]}" >/dev/null
+    fi
+fi
