@@ -86,6 +86,16 @@ above() {
 
 unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
+# Whether two outer rectangles agree: exactly, or in their size under GNOME, which places a dialog
+# attached to its window itself.
+same_geometry() {
+    if [ "$desktop" = gnome-x11 ]; then
+        [ "${1#* * }" = "${2#* * }" ]
+    else
+        [ "$1" = "$2" ]
+    fi
+}
+
 # The notification server's answers since the watch began: one notice shown, no error.
 one_notice() {
     has_server || return 0
@@ -155,11 +165,7 @@ start_jikan "$win" 0 0 1
 dialog=$(wait_window "秒のお知らせ") || fail "no second alarm dialog"
 wait_focus "$dialog" || fail "the second dialog did not get the focus"
 second=$(outer_rect "$dialog")
-if [ "$desktop" = gnome-x11 ]; then
-    [ "${second#* * }" = "${first#* * }" ] || fail "the second dialog's size $second differs from the first's $first"
-else
-    [ "$second" = "$first" ] || fail "the second dialog at $second, the first at $first"
-fi
+same_geometry "$second" "$first" || fail "the second dialog at $second, the first at $first"
 wait_dialog_takes_keys
 xdotool key Escape
 wait_for "the dialog to close with Escape" unmapped "$dialog" || fail "Escape did not close the dialog"
@@ -180,13 +186,13 @@ else
     [ "$desktop" != openbox ] || fail "the main window came back: the help says it stays minimized"
     echo "$desktop: the main window came back with the dialog"
 fi
-[ "$(outer_rect "$dialog")" = "$second" ] || [ "$desktop" = gnome-x11 ] ||
-    fail "the third dialog at $(outer_rect "$dialog"), the second at $second"
+third=$(outer_rect "$dialog")
+same_geometry "$third" "$second" || fail "the third dialog at $third, the second at $second"
 wait_dialog_takes_keys
 xdotool key alt+e
 wait_exit "$pid" || fail "Alt+E did not end the program"
 stored="$(ini M_L) $(ini M_T) $(ini M_W) $(ini M_H)"
-[ "$stored" = "$second" ] || [ "$desktop" = gnome-x11 ] || fail "stored $stored, shown at $second"
+same_geometry "$stored" "$second" || fail "stored $stored, shown at $second"
 echo "$desktop: with the main window minimized the dialog came up with the focus and one notification; stored $stored"
 
 # 4. Two more starts: the dialog comes back exactly as stored.
@@ -198,11 +204,7 @@ for start in 2 3; do
     dialog=$(wait_window "秒のお知らせ") || fail "no alarm dialog at start $start"
     wait_focus "$dialog" || fail "the dialog did not get the focus at start $start"
     shown=$(outer_rect "$dialog")
-    if [ "$desktop" = gnome-x11 ]; then
-        [ "${shown#* * }" = "${stored#* * }" ] || fail "start $start: the size $shown, stored $stored"
-    else
-        [ "$shown" = "$stored" ] || fail "start $start: the dialog at $shown, stored $stored"
-    fi
+    same_geometry "$shown" "$stored" || fail "start $start: the dialog at $shown, stored $stored"
     wait_dialog_takes_keys
     xdotool key alt+e
     wait_exit "$pid" || fail "Alt+E did not end the program at start $start"
