@@ -13,8 +13,8 @@
 #   3. a third alarm with the main window minimized: the dialog is visible with the focus, one
 #      notification, and the main window stays minimized on openbox and comes back on the others,
 #      which show a dialog only with its window; Alt+E ends the program;
-#   4. two more starts: the dialog comes back with the outer rectangle stored, 0 px apart (GNOME
-#      places a dialog attached to its window itself: there the size only).
+#   4. two more starts: the main window and the dialog come back with the outer rectangles stored,
+#      0 px apart (GNOME places a dialog attached to its window itself: there the size only).
 # Usage: test_desktop_alarm.sh DESKTOP PROGRAM ARTIFACTS. Exits 77 when the desktop cannot run here.
 set -euo pipefail
 desktop=$1
@@ -174,6 +174,7 @@ echo "$desktop: the second alarm came where the first was closed ($second); Esca
 # 3. The main window minimized: the dialog still comes up with the focus, with one notification.
 start_jikan "$win" 0 0 2
 [ -n "${watch:-}" ] && : >"$watch"
+shown_main=$(outer_rect "$win")
 xdotool windowminimize --sync "$win"
 dialog=$(wait_window "秒のお知らせ") || fail "no alarm dialog with the main window minimized"
 wait_focus "$dialog" || fail "the dialog over the minimized window did not get the focus"
@@ -193,6 +194,8 @@ xdotool key alt+e
 wait_exit "$pid" || fail "Alt+E did not end the program"
 stored="$(ini M_L) $(ini M_T) $(ini M_W) $(ini M_H)"
 same_geometry "$stored" "$second" || fail "stored $stored, shown at $second"
+main="$(ini X_L) $(ini X_T) $(ini X_W) $(ini X_H)"
+[ "$main" = "$shown_main" ] || fail "the main window stored as $main, shown at $shown_main"
 echo "$desktop: with the main window minimized the dialog came up with the focus and one notification; stored $stored"
 
 # 4. Two more starts: the dialog comes back exactly as stored.
@@ -200,6 +203,10 @@ for start in 2 3; do
     (cd "$root" && LANG=ja_JP.UTF-8 exec "$folder/XQTM" 2>>"$root/stderr") &
     pid=$!
     win=$(wait_window " 日 [(]")
+    main="$(ini X_L) $(ini X_T) $(ini X_W) $(ini X_H)"
+    _main_as_stored() { [ "$(outer_rect "$win")" = "$main" ]; }
+    wait_for "the main window at $main" _main_as_stored ||
+        fail "start $start: the main window at $(outer_rect "$win"), stored $main"
     start_jikan "$win" 0 0 1
     dialog=$(wait_window "秒のお知らせ") || fail "no alarm dialog at start $start"
     wait_focus "$dialog" || fail "the dialog did not get the focus at start $start"
@@ -210,7 +217,7 @@ for start in 2 3; do
     wait_exit "$pid" || fail "Alt+E did not end the program at start $start"
     stored="$(ini M_L) $(ini M_T) $(ini M_W) $(ini M_H)"
 done
-echo "$desktop: the dialog came back as stored at the second and third start ($stored)"
+echo "$desktop: the dialog ($stored) and the main window ($main) came back as stored at the second and third start"
 if grep -q 'デスクトップが通知を表示しませんでした' "$root/stderr"; then
     echo "$desktop: the desktop refused a notification:"
     cat "$root/stderr"
