@@ -40,7 +40,8 @@
 # For the notification tests: notify_watch FILE records the calls to the notification server,
 # notices_shown FILE counts the notices shown, notify_invoke ID TOKEN sends what the server sends
 # at a click; x11_startup_id makes a startup id with the X server's time, x_server_time reads that
-# time, desktop_wm_name names the window manager. Each is described where it is defined.
+# time, desktop_wm_name names the window manager, managed_window finds a window that the window
+# manager manages by its name. Each is described where it is defined.
 
 XQ_DESKTOPS="openbox xfwm4 kwin-x11 gnome-x11 kwin-wayland"
 
@@ -584,4 +585,20 @@ x11_startup_id() {
     local time
     time=$(x_server_time) || return 1
     echo "$(uname -n);$(date +%s);$RANDOM;$$_TIME$time"
+}
+
+# managed_window REGEX: the id of a mapped window that the window manager manages (one of
+# _NET_CLIENT_LIST) whose WM_NAME matches; fails while there is none. A program such as xterm
+# names inner windows of its own too, which no window manager activates.
+managed_window() {
+    local id ids clients
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) || return 1
+    clients=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' '\n' | tr -d ' ')
+    for id in $ids; do
+        if grep -q -x "$(printf '0x%x' "$id")" <<<"$clients"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }

@@ -107,7 +107,7 @@ notice_id() { sed -n 's/^reply [0-9]* //p' "$watch" | tail -n 1; }
 
 # A terminal that swallows what is typed into it.
 xterm -title typist -e cat >/dev/null 2>&1 &
-_typist_window() { xdotool search --onlyvisible --name '^typist$' 2>/dev/null | head -n 1 | grep .; }
+_typist_window() { managed_window '^typist$'; }
 term=$(wait_for "the terminal's window" _typist_window)
 
 (cd "$root" && LANG=ja_JP.UTF-8 exec "$folder/XQTM" 2>"$root/stderr") &

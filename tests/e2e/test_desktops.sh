@@ -84,9 +84,8 @@ check_desktop() {
     xterm -T "xq-desktop-check $name" &
     pid=$!
     # xterm names its window in WM_NAME only, which wait_window does not read.
-    terminal_mapped() { win=$(xdotool search --onlyvisible --pid "$pid" --name "^xq-desktop-check"); }
-    wait_for "the terminal's window to be mapped" terminal_mapped
-    win=${win%%$'\n'*}
+    terminal_mapped() { win=$(managed_window "^xq-desktop-check $name\$"); }
+    wait_for "the terminal's window to be managed" terminal_mapped
     timeout "$XQ_WAIT" xdotool windowactivate --sync "$win"
     wait_focus "$win"
     echo "$name: the terminal's window $win has the input focus"
