@@ -45,19 +45,3 @@ std::optional<QMargins> WindowManagerFrame(const QWidget &window)
                     static_cast<int>(extents[1]),
                     static_cast<int>(extents[3]));
 }
-
-std::optional<QPoint> ClientAreaOnScreen(const QWidget &window)
-{
-    xcb_connection_t *connection = ApplicationConnection();
-    const WId id = window.internalWinId();
-    if (!connection || id == 0)
-        return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_translate_coordinates_cookie_t cookie
-        = xcb_translate_coordinates(connection, static_cast<xcb_window_t>(id), root, 0, 0);
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
-    if (!reply)
-        return std::nullopt;
-    return QPoint(reply->dst_x, reply->dst_y);
-}

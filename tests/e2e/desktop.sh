@@ -32,10 +32,11 @@
 #
 # The programs that a test starts in the desktop are the test's to end before stop_desktop.
 #
-# start_desktop returns 77 when the desktop cannot run here: one of its programs is not installed,
-# or one of them (the window manager, the shell, not the X server or a bus) ends while it starts,
-# its last messages on standard error. A test can then skip:
+# start_desktop returns 77 when the desktop cannot run here, as one of its programs is not
+# installed; a test can then skip:
 #   start_desktop kwin-wayland || exit $?
+# A program of the desktop (the window manager, the shell) that ends while it starts is a failure
+# (1), with its last messages on standard error.
 #
 # For the notification tests: notify_watch FILE records the calls to the notification server,
 # notices_shown FILE counts the notices shown, notify_invoke ID TOKEN sends what the server sends
@@ -109,7 +110,7 @@ _desktop_run() {
 }
 
 # _desktop_watch PID WHAT [desktop]: the waits of start_desktop give up at once when this process
-# ends; with "desktop", it is a program of the desktop's own, and start_desktop then returns 77.
+# ends; with "desktop", it is a program of the desktop's own, whose last messages it shows.
 _desktop_watch() { _desktop_watched+=("$1:${3:-}:$2"); }
 
 # Whether a process runs (a zombie does not).
@@ -247,11 +248,9 @@ start_desktop() {
     export XQ_DESKTOP=$name XQ_DESKTOP_DIR=$_desktop_dir
     _desktop_start "$name" || status=$?
     if [ "$status" != 0 ]; then
-        if [ -n "$_desktop_ended" ]; then
-            status=77
-        else
-            _desktop_logs >&2
-        fi
+        # A program of the desktop that ended has shown its last messages already.
+        [ -n "$_desktop_ended" ] || _desktop_logs >&2
+        status=1
         stop_desktop
     fi
     return "$status"
@@ -292,7 +291,12 @@ _desktop_start() {
         3>"$root/display" </dev/null >"$root/log/Xvfb.log" 2>&1 &
     _desktop_children+=($!)
     _desktop_watch $! "Xvfb"
-    _xvfb_ready() { _desktop_alive || return $?; grep -q '^[0-9][0-9]*$' "$root/display"; }
+    # It names its display once it listens; a client of it answered shows that it serves.
+    _xvfb_ready() {
+        _desktop_alive || return $?
+        grep -q '^[0-9][0-9]*$' "$root/display" &&
+            DISPLAY=":$(cat "$root/display")" xprop -root _NET_SUPPORTED >/dev/null 2>&1
+    }
     wait_for "the X server (Xvfb) to take connections" _xvfb_ready || return 1
     export DISPLAY=":$(cat "$root/display")"
     export XQ_SCREEN=$DISPLAY

@@ -5,7 +5,7 @@
 # a notification is answered with an id (or, without a server, with the bus's error), and the
 # watch records both; the helpers for a click on a notification send what they should; and
 # stop_desktop leaves no process and no folder. Says how long each start took, and the whole run.
-# Exits 1 when a desktop failed, 77 when every one was skipped (not installed, or unable to run).
+# Exits 1 when a desktop failed, 77 when every one was skipped (not installed).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xsession.sh"

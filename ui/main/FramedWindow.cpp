@@ -50,15 +50,6 @@ QMargins FramedWindow::frame() const
     return m_known;
 }
 
-void FramedWindow::adoptPlacedPosition()
-{
-    if (m_lastKnownOnly)
-        return;
-    const std::optional<QPoint> placed = ClientAreaOnScreen(m_window);
-    if (placed && *placed != m_window.geometry().topLeft())
-        m_window.setGeometry(QRect(*placed, m_window.size()));
-}
-
 std::int32_t FramedWindow::minWidth() const
 {
     const QMargins f = frame();

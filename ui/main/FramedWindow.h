@@ -20,9 +20,6 @@ public:
     // For a window that ends before a new size takes effect: the outer rectangle it was to get,
     // which normalRect() gives from now on.
     void settleNormalRect(const PlaceRect &rect) { m_settled = rect; }
-    // Takes the place where the window manager has put the shown window as its own, for Qt's
-    // idea of it may lag behind; moves nothing.
-    void adoptPlacedPosition();
     // From now on asks the window system nothing and answers from the last known frame: for a
     // display that has gone.
     void keepLastKnown() { m_lastKnownOnly = true; }

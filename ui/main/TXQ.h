@@ -184,4 +184,6 @@ private:
     WhenFramed m_framed;
     bool m_shown = false;
     StartGeometry m_start;
+    // The outer corner that start-up gave the window, before the window manager framed it.
+    QPoint m_startCorner;
 };

@@ -33,6 +33,7 @@ void TXQ::placeInWorkArea()
         monitors.push_back({toPlace(m.area), toPlace(m.workArea)});
     rcTV = WorkAreaFor(r, monitors);
     WndPlace(this);
+    m_startCorner = QPoint(m_outer.left(), m_outer.top());
 }
 
 void TXQ::WndPlace(QWidget *FF)
@@ -58,7 +59,9 @@ void TXQ::BtnMaxClick()
 }
 
 // The stored sizes were judged before the window manager framed the window. Once the frame is
-// known, judge them again in the same outer measure, so that a saved size comes back exactly.
+// known, judge them again in the same outer measure, so that a saved size comes back exactly, and
+// put the outer corner where start-up put it: a window manager may place the frame elsewhere at
+// first, and tell Qt where only later.
 QSize TXQ::startSize() const
 {
     const auto within = [](const std::optional<std::int32_t> &v, std::int32_t lo, std::int32_t hi) {
@@ -75,6 +78,8 @@ void TXQ::replayStartGeometry()
     const QSize size = startSize();
     m_outer.setWidth(size.width());
     m_outer.setHeight(size.height());
+    m_outer.setLeft(m_startCorner.x());
+    m_outer.setTop(m_startCorner.y());
     ::WndPlace(m_outer, rcTV);
 }
 

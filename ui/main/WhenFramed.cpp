@@ -32,7 +32,6 @@ bool WhenFramed::eventFilter(QObject *watched, QEvent *event)
             && m_window.windowHandle()->isExposed() && !m_outer.frame().isNull()) {
             const std::function<void()> step = std::move(m_step);
             m_step = nullptr;
-            m_outer.adoptPlacedPosition();
             step();
         }
         break;

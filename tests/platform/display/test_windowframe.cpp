@@ -1,6 +1,5 @@
 // The window manager's word on a window, read from the X server: the frame it states in
-// _NET_FRAME_EXTENTS (set here as a window manager sets it), where the client area is, and the
-// time a startup id carries.
+// _NET_FRAME_EXTENTS (set here as a window manager sets it); and the time a startup id carries.
 #include "platform/display/WindowActivation.h"
 #include "platform/display/WindowFrame.h"
 #include "platform/display/XConnection.h"
@@ -17,7 +16,6 @@ class TestWindowFrame final : public QObject
 
 private slots:
     void statedFrame();
-    void clientAreaOnScreen();
     void startupIdTime_data();
     void startupIdTime();
 };
@@ -63,16 +61,6 @@ void TestWindowFrame::statedFrame()
     // A property of the wrong length states nothing.
     setFrameExtents(window, {1, 2});
     QCOMPARE(WindowManagerFrame(window), std::nullopt);
-}
-
-void TestWindowFrame::clientAreaOnScreen()
-{
-    QWidget window;
-    QCOMPARE(ClientAreaOnScreen(window), std::nullopt);
-    window.setGeometry(130, 140, 200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(ClientAreaOnScreen(window), QPoint(130, 140));
 }
 
 void TestWindowFrame::startupIdTime_data()
