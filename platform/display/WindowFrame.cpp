@@ -5,22 +5,7 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-
-namespace {
-
-xcb_atom_t frameExtentsAtom(xcb_connection_t *connection)
-{
-    static const char name[] = "_NET_FRAME_EXTENTS";
-    const xcb_intern_atom_cookie_t cookie
-        = xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
 
 std::optional<QMargins> WindowManagerFrame(const QWidget &window)
 {
@@ -29,7 +14,7 @@ std::optional<QMargins> WindowManagerFrame(const QWidget &window)
     if (!connection || id == 0)
         return std::nullopt;
     // Interned once: the name's number lasts as long as the X server.
-    static const xcb_atom_t atom = frameExtentsAtom(connection);
+    static const xcb_atom_t atom = InternAtom(connection, "_NET_FRAME_EXTENTS");
     if (atom == XCB_ATOM_NONE)
         return std::nullopt;
     const xcb_get_property_cookie_t cookie = xcb_get_property(

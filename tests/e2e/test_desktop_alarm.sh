@@ -50,6 +50,9 @@ fail() {
 }
 has_server() { [ "$desktop" != openbox ] && [ "$desktop" != xfwm4 ]; }
 ini() { ini_value "$folder/XQTM.ini" "$1"; }
+# The stored outer rectangles of the dialog and the main window, "left top width height".
+stored_dialog() { echo "$(ini M_L) $(ini M_T) $(ini M_W) $(ini M_H)"; }
+stored_main() { echo "$(ini X_L) $(ini X_T) $(ini X_W) $(ini X_H)"; }
 
 # The outer rectangle of a window as the window manager shows it: its client area on the screen
 # and the frame it states. "left top width height".
@@ -192,9 +195,9 @@ same_geometry "$third" "$second" || fail "the third dialog at $third, the second
 wait_dialog_takes_keys
 xdotool key alt+e
 wait_exit "$pid" || fail "Alt+E did not end the program"
-stored="$(ini M_L) $(ini M_T) $(ini M_W) $(ini M_H)"
+stored=$(stored_dialog)
 same_geometry "$stored" "$second" || fail "stored $stored, shown at $second"
-main="$(ini X_L) $(ini X_T) $(ini X_W) $(ini X_H)"
+main=$(stored_main)
 [ "$main" = "$shown_main" ] || fail "the main window stored as $main, shown at $shown_main"
 echo "$desktop: with the main window minimized the dialog came up with the focus and one notification; stored $stored"
 
@@ -203,7 +206,7 @@ for start in 2 3; do
     (cd "$root" && LANG=ja_JP.UTF-8 exec "$folder/XQTM" 2>>"$root/stderr") &
     pid=$!
     win=$(wait_window " 日 [(]")
-    main="$(ini X_L) $(ini X_T) $(ini X_W) $(ini X_H)"
+    main=$(stored_main)
     _main_as_stored() { [ "$(outer_rect "$win")" = "$main" ]; }
     wait_for "the main window at $main" _main_as_stored ||
         fail "start $start: the main window at $(outer_rect "$win"), stored $main"
@@ -215,7 +218,7 @@ for start in 2 3; do
     wait_dialog_takes_keys
     xdotool key alt+e
     wait_exit "$pid" || fail "Alt+E did not end the program at start $start"
-    stored="$(ini M_L) $(ini M_T) $(ini M_W) $(ini M_H)"
+    stored=$(stored_dialog)
 done
 echo "$desktop: the dialog ($stored) and the main window ($main) came back as stored at the second and third start"
 if grep -q 'デスクトップが通知を表示しませんでした' "$root/stderr"; then

@@ -7,9 +7,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <cstdlib>
-#include <cstring>
-
 class TestWindowFrame final : public QObject
 {
     Q_OBJECT
@@ -25,21 +22,16 @@ namespace {
 void setFrameExtents(const QWidget &window, const QList<uint32_t> &leftRightTopBottom)
 {
     xcb_connection_t *connection = ApplicationConnection();
-    static const char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    QVERIFY(atom);
+    const xcb_atom_t atom = InternAtom(connection, "_NET_FRAME_EXTENTS");
+    QVERIFY(atom != XCB_ATOM_NONE);
     xcb_change_property(connection,
                         XCB_PROP_MODE_REPLACE,
                         static_cast<xcb_window_t>(window.winId()),
-                        atom->atom,
+                        atom,
                         XCB_ATOM_CARDINAL,
                         32,
                         static_cast<uint32_t>(leftRightTopBottom.size()),
                         leftRightTopBottom.constData());
-    std::free(atom);
     xcb_flush(connection);
 }
 
