@@ -63,6 +63,12 @@ bool usesX11()
     return platform.isEmpty() || platform.startsWith("xcb");
 }
 
+// One line on standard error, where nobody may be looking: for what cannot wait for a click.
+void tellTerminal(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
 // Ends a run without a window: one line on standard error, in the language the program speaks,
 // and exit code 1. text gives the line once the catalog is installed.
 template<typename Text>
@@ -71,7 +77,7 @@ int failInOneLine(int &argc, char **argv, Text text)
     const QCoreApplication core(argc, argv);
     ProgramLanguage language(QLocale::system());
     language.install();
-    std::fprintf(stderr, "%s\n", QString(text()).toLocal8Bit().constData());
+    tellTerminal(QString(text()));
     return 1;
 }
 
@@ -88,14 +94,16 @@ int reportNoDisplay(int &argc, char **argv)
 }
 
 // The end after the display went away: the settings as the end button saves them, from what the
-// window last knew. A refused write can only be told on the terminal.
-void saveAfterDisplayLoss(TXQ &XQ)
+// window last knew. A refused write can only be told on the terminal, and the exit code says it.
+int saveAfterDisplayLoss(TXQ &XQ)
 {
     try {
         XQ.SaveLastKnown();
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        tellTerminal(ErrorText(error));
+        return 1;
     }
+    return 0;
 }
 
 // "XQTM --open-folder", the menu entry's action: makes the folder of the user's files when it is
@@ -171,9 +179,13 @@ int main(int argc, char **argv)
     app.setErrorReport(&boxes);
     // Once the settings are read, the end of the session ends the program as its end button does,
     // also while a report is open at the start or the end. Signals stay caught until the process
-    // ends, so that a second one cannot cut the save short.
-    QObject::connect(
-        &terminationSignals, &TerminationSignals::received, &app, &XQApplication::requestEnd);
+    // ends, so that a second one cannot cut the save short. Such an end waits for nobody: what it
+    // has to report goes to the terminal.
+    bool endedBySignal = false;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [&] {
+        endedBySignal = true;
+        app.requestEnd();
+    });
 
     TXQ XQ({clock, boxes, screens, help}, ProgramLanguage::weekdayNames());
     // The key for quitting, pressed in a box, ends the program after the box as the end button
@@ -184,15 +196,17 @@ int main(int argc, char **argv)
     // keeps its geometry.
     app.setEndOfRun([&XQ] { XQ.endWhenFramed(); });
     const std::string programPath = ExecutablePath();
-    const std::string filesFolder = FilesFolder(filesPlace, programPath);
     // The user's own folder is made before the window reads from it. One that cannot be made is
-    // reported once the window is ready: it starts with its defaults and has nowhere to save.
+    // reported once the window is ready: it starts with its defaults, reads no file of the
+    // user's from anywhere else and has nowhere to save.
+    std::string filesFolder = FilesFolder(filesPlace, programPath);
     std::exception_ptr folderError;
     if (filesPlace == FilesPlace::UsersOwnFolder) {
         try {
             MakeFilesFolder(filesFolder);
         } catch (const EFolderError &) {
             folderError = std::current_exception();
+            filesFolder.clear();
         }
     }
     try {
@@ -219,9 +233,7 @@ int main(int argc, char **argv)
     DesktopFileOpener opener;
     DBusNotifications notifications(DBusNotifications::sessionBusAddress(), applicationId);
     // Nobody may be looking at the terminal, but a notice the desktop refused is not lost unseen.
-    QObject::connect(&notifications, &Notifications::failed, [](const QString &message) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    });
+    QObject::connect(&notifications, &Notifications::failed, &tellTerminal);
     AlarmSequence alarm(XQ, XMsgDlg, MyMPlayer, beep, opener, notifications);
     XQ.setAlarmHandler(alarm);
     // The key for quitting, pressed in the help window, ends the program by the end button of
@@ -236,14 +248,18 @@ int main(int argc, char **argv)
     if (!app.endRequested()) {
         XQ.show();
         // Losing the display while the main loop runs ends the program as its end button does,
-        // settings saved.
-        const DisplayLoss displayLoss([&XQ] { saveAfterDisplayLoss(XQ); });
+        // settings saved; a refused save is told on the terminal, with exit code 1.
+        const DisplayLoss displayLoss([&XQ] { return saveAfterDisplayLoss(XQ); });
         app.runMainLoop();
     }
 
     try {
         XQ.FormDestroy();
     } catch (const std::exception &error) {
+        if (endedBySignal) {
+            tellTerminal(ErrorText(error));
+            return 1;
+        }
         app.report(error);
     }
     return 0;

@@ -201,12 +201,39 @@ void Countdown::BtnRClick()
     m_view.setControlEnabled(ControlId::RBjikan, true);
     m_view.setControlEnabled(ControlId::RBjikoku, true);
     RBjikokuClick();
-    ResetTimer();
-    m_view.setControlEnabled(ControlId::BtnStart, true);
-    m_view.focusControl(ControlId::BtnStart);
+    // A stored time that the clock cannot hold reaches the caller after the reset's last step,
+    // so that Start is offered as after any reset.
+    const auto offerStart = [this] {
+        m_view.setControlEnabled(ControlId::BtnStart, true);
+        m_view.focusControl(ControlId::BtnStart);
+    };
+    try {
+        ResetTimer();
+    } catch (...) {
+        offerStart();
+        throw;
+    }
+    offerStart();
 }
 
 void Countdown::ResetTimer()
+{
+    // A stored time that the clock cannot hold (a hand-edited file) throws from the conversion;
+    // the countdown is idle and Pause disabled all the same, as after any reset.
+    const auto idle = [this] {
+        TimerST = TTimerST::stIni;
+        m_view.setControlEnabled(ControlId::BtnQ, false);
+    };
+    try {
+        fillFromStored();
+    } catch (...) {
+        idle();
+        throw;
+    }
+    idle();
+}
+
+void Countdown::fillFromStored()
 {
     XTimerTimer();
     if (m_view.jikokuChecked()) {
@@ -227,8 +254,6 @@ void Countdown::ResetTimer()
         m_view.setPosition(UpDownId::UAM, Min);
         m_view.setPosition(UpDownId::UAS, Sec);
     }
-    TimerST = TTimerST::stIni;
-    m_view.setControlEnabled(ControlId::BtnQ, false);
 }
 
 void Countdown::RBjikokuClick()

@@ -65,6 +65,8 @@ public:
     StoredTimes stored;
 
 private:
+    // ResetTimer's fields: the stored values of the selected mode and the other mode's preview.
+    void fillFromStored();
     void decode(TDateTime x);
     TDateTime jikokuEnd() const;
     void startJikoku();

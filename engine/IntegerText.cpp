@@ -11,7 +11,7 @@ bool isBlank(char c)
 
 } // namespace
 
-std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
+std::optional<std::int32_t> StrToInt(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i]))
@@ -31,17 +31,17 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
         i += 2;
     }
     if (i >= text.size())
-        return def;
+        return std::nullopt;
 
     std::uint64_t value = 0;
     if (hex) {
         for (; i < text.size(); ++i) {
             const int digit = hexValue(text[i]);
             if (digit < 0)
-                return def;
+                return std::nullopt;
             value = value * 16 + static_cast<unsigned>(digit);
             if (value > 0xFFFF'FFFFULL)
-                return def;
+                return std::nullopt;
         }
         // A hexadecimal text is a 32-bit pattern; a sign in front negates that pattern.
         const auto pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -51,16 +51,21 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
 
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
-            return def;
+            return std::nullopt;
         value = value * 10 + static_cast<unsigned>(text[i] - '0');
         if (value > 2'147'483'648ULL)
-            return def;
+            return std::nullopt;
     }
     if (negative)
         return static_cast<std::int32_t>(-static_cast<std::int64_t>(value));
     if (value > 2'147'483'647ULL)
-        return def;
+        return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
+{
+    return StrToInt(text).value_or(def);
 }
 
 std::string IntToStr(std::int64_t value)

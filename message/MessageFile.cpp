@@ -6,25 +6,34 @@
 #include "message/RtfReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTextCharFormat>
 #include <QTextDocument>
 
-bool MessageFile::load(const QString &fileName, QTextDocument &doc)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool MessageFile::load(const std::string &path, QTextDocument &doc)
 {
-    return load(fileName, doc, PlainTextReader::systemCodePage());
+    return load(path, doc, PlainTextReader::systemCodePage());
 }
 
-bool MessageFile::load(const QString &fileName, QTextDocument &doc, int legacyCodePage)
+bool MessageFile::load(const std::string &path, QTextDocument &doc, int legacyCodePage)
 {
-    // Only a regular file: a folder does not count, and a pipe or device could block or never end.
-    const QFileInfo info(fileName);
-    if (!info.isFile() || info.size() > maxFileSize)
+    // Only a regular file: a folder does not count, and a pipe or device could block or never
+    // end; O_NONBLOCK keeps the open itself from waiting.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return false;
-    const QByteArray data = file.readAll();
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxFileSize)
+        return false;
+    const QByteArray data = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError || data.size() > maxFileSize)
         return false;
     file.close();

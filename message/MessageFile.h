@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <string>
+
 class QTextDocument;
 
 // The alarm message: the file "Data.rtf" read as RTF or else as plain text, or the built-in text
@@ -17,10 +19,11 @@ public:
     // file of nothing but line ends would otherwise take gigabytes.
     static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 
-    // Replaces the content of doc with the file's text. Returns false, with doc untouched, when
-    // the file is missing, is not a regular file, cannot be read, or is read by neither reader.
-    static bool load(const QString &fileName, QTextDocument &doc);
-    static bool load(const QString &fileName, QTextDocument &doc, int legacyCodePage);
+    // Replaces the content of doc with the text of the file at path (its bytes as the file system
+    // holds them). Returns false, with doc untouched, when the file is missing, is not a regular
+    // file, cannot be read, or is read by neither reader.
+    static bool load(const std::string &path, QTextDocument &doc);
+    static bool load(const std::string &path, QTextDocument &doc, int legacyCodePage);
     // Replaces the content of doc with the fallback text, regular except for its bold words, and
     // returns a cursor that selects those words.
     static QTextCursor setFallback(QTextDocument &doc);

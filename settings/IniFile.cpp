@@ -1,8 +1,5 @@
 #include "settings/IniFile.h"
 
-#include "engine/IntegerText.h"
-#include "settings/IniText.h"
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -189,40 +186,12 @@ IniFile::IniFile(std::string fileName)
     : m_fileName(std::move(fileName))
 {}
 
-std::string
-IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+IniText IniFile::read() const
 {
-    std::optional<std::string> bytes = readFile(m_fileName);
-    if (!bytes)
-        return std::string(def);
-    std::optional<std::string> value = IniText(std::move(*bytes)).value(section, key);
-    if (!value || value->empty())
-        return std::string(def);
-    return std::move(*value);
+    return IniText(readFile(m_fileName).value_or(std::string()));
 }
 
-std::int32_t
-IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const
-{
-    return StrToIntDef(ReadString(section, key, {}), def);
-}
-
-bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
-{
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
-void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
-{
-    WriteString(section, key, std::to_string(value));
-}
-
-void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
-{
-    WriteString(section, key, value ? "1" : "0");
-}
-
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+void IniFile::write(const std::vector<IniValue> &values)
 {
     const auto refused = [this]() {
         return EIniFileException(m_fileName);
@@ -247,7 +216,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
 
     IniText text(std::move(bytes));
-    text.setValue(section, key, value);
+    for (const IniValue &v : values)
+        text.setValue(v.section, v.key, v.value);
 
     TemporaryFile temp;
     for (int attempt = 0; attempt < 100 && !temp.fd.valid(); ++attempt) {

@@ -1,5 +1,6 @@
 #include "settings/IniText.h"
 
+#include "engine/IntegerText.h"
 #include "text/AsciiCase.h"
 #include "text/ByteOrderMark.h"
 #include "text/CodePageDecoder.h"
@@ -232,6 +233,12 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
         return true;
     });
     return result;
+}
+
+std::optional<std::int32_t> IniText::integer(std::string_view section, std::string_view key) const
+{
+    const std::optional<std::string> text = value(section, key);
+    return text ? StrToInt(*text) : std::nullopt;
 }
 
 std::string IniText::newline() const

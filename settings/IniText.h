@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     // The value in UTF-8, without surrounding blanks and one pair of matching quotes; nullopt when
     // the section or the key is missing.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // The value as a number by the number-text rules (StrToInt): nullopt when the section or the
+    // key is missing, or the value is empty or holds no number.
+    std::optional<std::int32_t> integer(std::string_view section, std::string_view key) const;
 
     // Replaces the value of an existing key in its own line (keeping the line's text up to the
     // value), else adds "key=value" after the last entry line of the section (so blank and comment

@@ -13,3 +13,11 @@ bool FolderExists(const std::string &path)
     struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::string FileInFolder(const std::string &dPath, std::string_view name)
+{
+    std::string path = dPath;
+    path += '/';
+    path += name;
+    return path;
+}

@@ -3,102 +3,89 @@
 #include "settings/IniFile.h"
 #include "settings/WorkingFolder.h"
 
+#include <vector>
+
 namespace {
 
 constexpr std::string_view SectionXQ = "XQ";
 constexpr std::string_view SectionSet = "Set";
 
 // The low 16 bits of a value read, as the stored time fields hold it.
-std::uint16_t low16(std::int32_t value)
+std::optional<std::uint16_t> low16(std::optional<std::int32_t> value)
 {
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFU);
-}
-
-// right - left as the 32-bit signed value written, wrapping like the platform's integers do.
-std::int32_t difference(std::int32_t to, std::int32_t from)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(to)
-                                     - static_cast<std::uint32_t>(from));
-}
-
-// The number a key holds, or nothing when it holds none.
-std::optional<std::int32_t>
-storedNumber(const IniFile &ini, std::string_view section, std::string_view key)
-{
-    const std::int32_t a = ini.ReadInteger(section, key, 0);
-    if (a != ini.ReadInteger(section, key, 1))
+    if (!value)
         return std::nullopt;
-    return a;
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFU);
 }
+
+// The values present, as the file holds them, in the order of the fields.
+class Values final
+{
+public:
+    template<typename T>
+    void add(std::string_view section, std::string_view key, const std::optional<T> &value)
+    {
+        if (value)
+            m_values.push_back({section, key, std::to_string(+*value)});
+    }
+    const std::vector<IniValue> &list() const { return m_values; }
+
+private:
+    std::vector<IniValue> m_values;
+};
 
 } // namespace
 
 std::string SettingsFileName(const std::string &dPath)
 {
-    return dPath + "/XQTM.ini";
+    return FileInFolder(dPath, "XQTM.ini");
 }
 
-StartGeometry LoadSettings(const std::string &fileName,
-                           SettingsHost &host,
-                           StoredTimes &times,
-                           DialogGeometry &dialog)
+StoredSettings LoadSettings(const std::string &fileName)
 {
-    const IniFile Ini(fileName);
-
-    const std::int32_t w = Ini.ReadInteger(SectionXQ, "X_W", host.width());
-    if (host.minWidth() <= w && w <= host.maxWidth())
-        host.setWidth(w);
-    const std::int32_t h = Ini.ReadInteger(SectionXQ, "X_H", host.height());
-    if (host.minHeight() <= h && h <= host.maxHeight())
-        host.setHeight(h);
-    host.setLeft(Ini.ReadInteger(SectionXQ, "X_L", 20));
-    host.setTop(Ini.ReadInteger(SectionXQ, "X_T", 20));
-
-    host.placeInWorkArea();
-
-    host.setJikokuChecked(Ini.ReadBool(SectionSet, "Jikoku", false));
-
-    times.AHS = low16(Ini.ReadInteger(SectionSet, "AHS", 17));
-    times.AMS = low16(Ini.ReadInteger(SectionSet, "AMS", 0));
-    times.ASS = low16(Ini.ReadInteger(SectionSet, "ASS", 0));
-    times.BHS = low16(Ini.ReadInteger(SectionSet, "BHS", 0));
-    times.BMS = low16(Ini.ReadInteger(SectionSet, "BMS", 3));
-    times.BSS = low16(Ini.ReadInteger(SectionSet, "BSS", 0));
-
-    dialog.MTop = Ini.ReadInteger(SectionXQ, "M_T", 50);
-    dialog.MLeft = Ini.ReadInteger(SectionXQ, "M_L", 50);
-    dialog.MHeight = Ini.ReadInteger(SectionXQ, "M_H", 0);
-    dialog.MWidth = Ini.ReadInteger(SectionXQ, "M_W", 0);
-
-    return {storedNumber(Ini, SectionXQ, "X_W"), storedNumber(Ini, SectionXQ, "X_H")};
+    const IniText ini = IniFile(fileName).read();
+    StoredSettings s;
+    s.X_W = ini.integer(SectionXQ, "X_W");
+    s.X_H = ini.integer(SectionXQ, "X_H");
+    s.X_L = ini.integer(SectionXQ, "X_L");
+    s.X_T = ini.integer(SectionXQ, "X_T");
+    if (const std::optional<std::int32_t> jikoku = ini.integer(SectionSet, "Jikoku"))
+        s.Jikoku = *jikoku != 0;
+    s.AHS = low16(ini.integer(SectionSet, "AHS"));
+    s.AMS = low16(ini.integer(SectionSet, "AMS"));
+    s.ASS = low16(ini.integer(SectionSet, "ASS"));
+    s.BHS = low16(ini.integer(SectionSet, "BHS"));
+    s.BMS = low16(ini.integer(SectionSet, "BMS"));
+    s.BSS = low16(ini.integer(SectionSet, "BSS"));
+    s.M_T = ini.integer(SectionXQ, "M_T");
+    s.M_L = ini.integer(SectionXQ, "M_L");
+    s.M_H = ini.integer(SectionXQ, "M_H");
+    s.M_W = ini.integer(SectionXQ, "M_W");
+    return s;
 }
 
-void SaveSettings(const std::string &dPath,
-                  const SettingsHost &host,
-                  const StoredTimes &times,
-                  const DialogGeometry &dialog)
+void SaveSettings(const std::string &dPath, const StoredSettings &s)
 {
     if (!FolderExists(dPath))
         return;
-    IniFile Ini(SettingsFileName(dPath));
-    Ini.removeLeftovers();
+    IniFile ini(SettingsFileName(dPath));
+    ini.removeLeftovers();
 
-    const NormalRect r = host.normalRect();
-    Ini.WriteInteger(SectionXQ, "X_W", difference(r.right, r.left));
-    Ini.WriteInteger(SectionXQ, "X_H", difference(r.bottom, r.top));
-    Ini.WriteInteger(SectionXQ, "X_L", r.left);
-    Ini.WriteInteger(SectionXQ, "X_T", r.top);
-
-    Ini.WriteBool(SectionSet, "Jikoku", host.jikokuChecked());
-    Ini.WriteInteger(SectionSet, "AHS", times.AHS);
-    Ini.WriteInteger(SectionSet, "AMS", times.AMS);
-    Ini.WriteInteger(SectionSet, "ASS", times.ASS);
-    Ini.WriteInteger(SectionSet, "BHS", times.BHS);
-    Ini.WriteInteger(SectionSet, "BMS", times.BMS);
-    Ini.WriteInteger(SectionSet, "BSS", times.BSS);
-
-    Ini.WriteInteger(SectionXQ, "M_T", dialog.MTop);
-    Ini.WriteInteger(SectionXQ, "M_L", dialog.MLeft);
-    Ini.WriteInteger(SectionXQ, "M_H", dialog.MHeight);
-    Ini.WriteInteger(SectionXQ, "M_W", dialog.MWidth);
+    Values v;
+    v.add(SectionXQ, "X_W", s.X_W);
+    v.add(SectionXQ, "X_H", s.X_H);
+    v.add(SectionXQ, "X_L", s.X_L);
+    v.add(SectionXQ, "X_T", s.X_T);
+    v.add(SectionSet, "Jikoku", s.Jikoku);
+    v.add(SectionSet, "AHS", s.AHS);
+    v.add(SectionSet, "AMS", s.AMS);
+    v.add(SectionSet, "ASS", s.ASS);
+    v.add(SectionSet, "BHS", s.BHS);
+    v.add(SectionSet, "BMS", s.BMS);
+    v.add(SectionSet, "BSS", s.BSS);
+    v.add(SectionXQ, "M_T", s.M_T);
+    v.add(SectionXQ, "M_L", s.M_L);
+    v.add(SectionXQ, "M_H", s.M_H);
+    v.add(SectionXQ, "M_W", s.M_W);
+    ini.write(v.list());
 }

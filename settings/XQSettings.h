@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/StoredTimes.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,57 +13,42 @@ struct DialogGeometry
     std::int32_t MWidth = 0;
 };
 
-// The main window's rectangle in its normal (not minimised) state.
-struct NormalRect
+// The fifteen values of the settings file, by their keys. A value the file lacks, or holds no
+// number for, is absent; the window decides what takes its place. A save writes the values that
+// are present.
+struct StoredSettings
 {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
+    // [XQ]: the main window's outer size and place (its normal rectangle).
+    std::optional<std::int32_t> X_W;
+    std::optional<std::int32_t> X_H;
+    std::optional<std::int32_t> X_L;
+    std::optional<std::int32_t> X_T;
+    // [Set]: the mode, then the time of day and the duration last started, each the low 16 bits
+    // of the number stored.
+    std::optional<bool> Jikoku;
+    std::optional<std::uint16_t> AHS;
+    std::optional<std::uint16_t> AMS;
+    std::optional<std::uint16_t> ASS;
+    std::optional<std::uint16_t> BHS;
+    std::optional<std::uint16_t> BMS;
+    std::optional<std::uint16_t> BSS;
+    // [XQ]: the alarm dialog's geometry.
+    std::optional<std::int32_t> M_T;
+    std::optional<std::int32_t> M_L;
+    std::optional<std::int32_t> M_H;
+    std::optional<std::int32_t> M_W;
 
-// The main window, as the load and the save see it (outer sizes).
-class SettingsHost
-{
-public:
-    virtual ~SettingsHost() = default;
-    virtual std::int32_t width() const = 0;
-    virtual std::int32_t height() const = 0;
-    virtual std::int32_t minWidth() const = 0;
-    virtual std::int32_t maxWidth() const = 0;
-    virtual std::int32_t minHeight() const = 0;
-    virtual std::int32_t maxHeight() const = 0;
-    virtual void setWidth(std::int32_t) = 0;
-    virtual void setHeight(std::int32_t) = 0;
-    virtual void setLeft(std::int32_t) = 0;
-    virtual void setTop(std::int32_t) = 0;
-    virtual void placeInWorkArea() = 0; // load step 5: measure the work area and WndPlace
-    virtual bool jikokuChecked() const = 0;
-    virtual void setJikokuChecked(bool) = 0;
-    virtual NormalRect normalRect() const = 0; // the restored rectangle, for the save
-};
-
-// The main window's stored size as the file holds it, when it holds a number, so that the window
-// can judge it again once its frame is known.
-struct StartGeometry
-{
-    std::optional<std::int32_t> width;
-    std::optional<std::int32_t> height;
+    friend bool operator==(const StoredSettings &, const StoredSettings &) = default;
 };
 
 // dPath + "/XQTM.ini", with exactly one "/" put in ("/" gives "//XQTM.ini").
 std::string SettingsFileName(const std::string &dPath);
 
-// Reads the fifteen keys into the window and the stored values. Missing or unreadable values give
-// the defaults; nothing throws.
-StartGeometry LoadSettings(const std::string &fileName,
-                           SettingsHost &host,
-                           StoredTimes &times,
-                           DialogGeometry &dialog);
+// Reads the settings file once. A missing or unreadable file gives no values; nothing throws.
+StoredSettings LoadSettings(const std::string &fileName);
 
-// Writes the fifteen keys in their order. Skips silently when dPath is not an existing folder;
-// throws EIniFileException from the refused key on, the keys before it staying written.
-void SaveSettings(const std::string &dPath,
-                  const SettingsHost &host,
-                  const StoredTimes &times,
-                  const DialogGeometry &dialog);
+// Writes the values present into the settings file in dPath, in the order of the fields, keeping
+// every other line; the file is replaced whole or not at all (IniFile::write). Skips silently when
+// dPath is not an existing folder; throws EIniFileException when the file may not be written,
+// leaving it as it was.
+void SaveSettings(const std::string &dPath, const StoredSettings &values);

@@ -114,7 +114,7 @@ int main()
     file.close();
     QTextDocument loaded;
     const double loadMs = milliseconds([&] {
-        if (!MessageFile::load(path, loaded))
+        if (!MessageFile::load(QFile::encodeName(path).toStdString(), loaded))
             std::printf("load failed\n");
     });
     report("MessageFile::load (RTF)", rtf.size(), loadMs, loaded);

@@ -1,10 +1,12 @@
 #include "engine/IntegerText.h"
 #include "settings/IniFile.h"
 #include "settings/IniText.h"
+#include "settings/XQSettings.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,21 +78,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t b = StrToIntDef(bytes, 8);
     check(a == b || (a == 7 && b == 8));
 
+    check(StrToInt(bytes).value_or(7) == a);
+
+    // The file read back is the text in memory, and the settings load takes whatever it holds.
     writeInput(data, size);
-    const IniFile ini(inputFile());
+    const IniText read = IniFile(inputFile()).read();
     const IniText text(bytes);
+    check(read.bytes() == text.bytes());
+    (void)LoadSettings(inputFile());
     for (const Key &key : Keys) {
-        const std::string value = ini.ReadString(key.section, key.name, "default");
-        const std::int32_t number = ini.ReadInteger(key.section, key.name, 17);
-        (void)ini.ReadBool(key.section, key.name, true);
         const auto inMemory = text.value(key.section, key.name);
-        check(value == (inMemory && !inMemory->empty() ? *inMemory : "default"));
-        check(number == StrToIntDef(inMemory.value_or(""), 17));
+        check(read.value(key.section, key.name) == inMemory);
+        check(text.integer(key.section, key.name) == StrToInt(inMemory.value_or("")));
 
         // An edit in memory reads back, whatever the text held.
         IniText edited(bytes);
         edited.setValue(key.section, key.name, "-123");
         check(edited.value(key.section, key.name) == std::optional<std::string>("-123"));
+        check(edited.integer(key.section, key.name) == std::optional<std::int32_t>(-123));
         check(edited.encoding() == text.encoding());
     }
     return 0;

@@ -28,11 +28,11 @@ std::function<bool()> xConnectionLost()
 
 } // namespace
 
-DisplayLoss::DisplayLoss(std::function<void()> step)
+DisplayLoss::DisplayLoss(std::function<int()> step)
     : DisplayLoss(std::move(step), xConnectionLost())
 {}
 
-DisplayLoss::DisplayLoss(std::function<void()> step, std::function<bool()> lost)
+DisplayLoss::DisplayLoss(std::function<int()> step, std::function<bool()> lost)
     : m_step(std::move(step))
     , m_lost(std::move(lost))
     , m_thread(std::this_thread::get_id())
@@ -64,11 +64,12 @@ void DisplayLoss::atExit()
         return;
     if (!s_armed.compare_exchange_strong(self, nullptr))
         return;
+    int code = 1;
     try {
-        self->m_step();
+        code = self->m_step();
     } catch (...) {
         // Nothing can be shown any more; the process ends as planned all the same.
     }
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(code);
 }

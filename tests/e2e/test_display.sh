@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The built program and its X display: without one it says so in one line and ends with 1, no
 # core dump; when the display goes away under it (the X server killed), it ends as its end button
-# does, with the typed duration and the window's place saved, and exit code 0.
+# does, with the typed duration and the window's place saved, and exit code 0; when that save is
+# refused, it says so in one line in the user's language and ends with 1.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xsession.sh"
 
 folder=$(mktemp -d)
-trap 'stop_xsession; rm -rf "$folder"' EXIT
+# A folder on the build's file system, where the immutable flag can be set.
+locked=$(mktemp -d "$(dirname "$program")/e2e-display.XXXXXX")
+trap 'chattr -i "$locked/XQTM.ini" 2>/dev/null || true; stop_xsession; rm -rf "$folder" "$locked"' EXIT
 cp "$program" "$folder/XQTM"
 export LANG=C.UTF-8
 unset LC_ALL QT_QPA_PLATFORM
@@ -58,4 +61,26 @@ echo "exit code after the display went: $status"
     echo "the window's place was not saved"; exit 1; }
 [ "$(ini_value "$ini" X_W)" -lt 200 ] && [ "$(ini_value "$ini" X_H)" -lt 100 ] || {
     echo "the window's last size was not saved"; exit 1; }
+
+# The display goes away while the settings file cannot be written.
+cp "$program" "$locked/XQTM"
+mkdir -m 700 "$locked/runtime"
+printf '[XQ]\r\nX_L=300\r\n' >"$locked/XQTM.ini"
+if chattr +i "$locked/XQTM.ini" 2>/dev/null; then
+    start_xsession
+    (LANG=en_US.UTF-8 XDG_RUNTIME_DIR="$locked/runtime" exec "$locked/XQTM" 2>"$locked/err") &
+    pid=$!
+    wait_window '"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$' "$pid" >/dev/null
+    kill -KILL "$XVFB_PID"
+    status=0
+    wait_exit "$pid" || status=$?
+    [ "$status" = 1 ] || { echo "a refused save after the display went: exit code $status"; exit 1; }
+    # Qt's own line about the broken connection comes first, in English whatever the locale.
+    grep -qxF "The settings could not be saved to $locked/XQTM.ini" "$locked/err" &&
+        ! grep -q '書き込めません' "$locked/err" || {
+        echo "a refused save after the display went is not told in English:"; cat "$locked/err"; exit 1; }
+    echo "a refused save after the display went: exit code 1 and one English line"
+else
+    echo "the file system cannot make files immutable; the refused save is not tried"
+fi
 echo "display: one line without a display; settings saved and exit code 0 when it went"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The two error reports of the settings: an out-of-range stored time at start-up, and a settings
-# file that cannot be written at exit. Each shows the report box and the program goes on.
+# file that cannot be written at exit. Each shows the report box and the program goes on. An end
+# asked by a termination signal shows no box for a refused save: one line on standard error in the
+# user's language, and exit code 1.
 set -euo pipefail
 program=$1
 artifacts=$2
@@ -12,14 +14,17 @@ folder=$(mktemp -d "$artifacts/../e2e-errors.XXXXXX")
 ini="$folder/XQTM.ini"
 trap 'chattr -i "$ini" 2>/dev/null || true; stop_xsession; rm -rf "$folder"' EXIT
 cp "$program" "$folder/XQTM"
-export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+# A runtime folder of the test's own, so that Qt has nothing to say about a missing one.
+mkdir -m 700 "$folder/runtime"
+export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$folder/runtime"
 unset LC_ALL
 start_xsession
 
-# Waits for the report box (its text is kept as a picture) and answers it.
+# Waits for the report box (its text is kept as a picture) and answers it. TITLE is the box's
+# caption, "ＸＱタイマー" unless given.
 answer_report() {
-    local name=$1 box
-    box=$(wait_window "^_NET_WM_NAME.* = \"ＸＱタイマー\"$") || { echo "no $name box"; return 1; }
+    local name=$1 title=${2:-ＸＱタイマー} box
+    box=$(wait_window "^_NET_WM_NAME.* = \"$title\"$") || { echo "no $name box"; return 1; }
     sleep 0.3
     import -window "$box" "$artifacts/report-$name.png"
     xdotool windowactivate --sync "$box"
@@ -82,4 +87,19 @@ wait_focus "$win"
 xdotool key Escape
 end_at_report write "$pid"
 [ "$(md5sum <"$ini")" = "$before" ] || { echo "the refused file changed"; exit 1; }
+
+# A refused save at an end asked by a signal: no box, one line in English under an English locale
+# (the catalog's text, not the Japanese source), exit code 1.
+(LANG=en_US.UTF-8 exec "$folder/XQTM" 2>"$folder/err") &
+pid=$!
+answer_report conversion "XQ Timer"
+wait_window '"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$' "$pid" >/dev/null
+kill -TERM "$pid"
+status=0
+wait_exit "$pid" || status=$?
+[ "$status" = 1 ] || { echo "SIGTERM with a refused save: exit code $status, not 1"; exit 1; }
+[ "$(wc -l <"$folder/err")" = 1 ] && grep -qxF "The settings could not be saved to $(realpath "$ini")" "$folder/err" || {
+    echo "SIGTERM with a refused save: standard error is not the one English line:"; cat "$folder/err"; exit 1; }
+[ "$(md5sum <"$ini")" = "$before" ] || { echo "the refused file changed"; exit 1; }
+echo "SIGTERM with a refused save: $(cat "$folder/err"), exit code 1"
 echo "errors: both reports shown, program went on, exit code 0; a signal ends either report"

@@ -646,12 +646,25 @@ void TestCountdown::outOfRangeStoredTimeRaises()
     rig.engine.ResetTimer(); // the other mode's values cause nothing
 
     rig.view.jikoku = true;
+    rig.engine.TimerST = TTimerST::stCount;
+    rig.view.enabled[static_cast<std::size_t>(ControlId::BtnQ)] = true;
     try {
         rig.engine.ResetTimer();
         QFAIL("no conversion error");
     } catch (const EConvertError &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("時刻に変換できない値が渡されました"));
     }
+    // The reset's last steps ran all the same: nothing counts, and Pause is disabled.
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(!rig.view.isEnabled(ControlId::BtnQ));
+
+    // Redo after a countdown offers Start again, error or not.
+    rig.engine.TimerST = TTimerST::stCount;
+    rig.view.enabled[static_cast<std::size_t>(ControlId::BtnStart)] = false;
+    QVERIFY_THROWS_EXCEPTION(EConvertError, rig.engine.BtnRClick());
+    QCOMPARE(rig.engine.TimerST, TTimerST::stIni);
+    QVERIFY(rig.view.isEnabled(ControlId::BtnStart));
+    QCOMPARE(rig.view.focused, static_cast<int>(ControlId::BtnStart));
 }
 
 void TestCountdown::modeSelection()

@@ -148,7 +148,7 @@ void TestMessageFile::load()
 
     QTextDocument doc;
     fillWithOldContent(doc);
-    QVERIFY(MessageFile::load(path, doc, 932));
+    QVERIFY(MessageFile::load(QFile::encodeName(path).toStdString(), doc, 932));
     QCOMPARE(doc.toPlainText(), text);
     QVERIFY(!doc.isUndoAvailable());
 }
@@ -162,7 +162,7 @@ void TestMessageFile::loadKeepsFormats()
                       "{\\b\\cf1 bold}\\par\\pard\\i italic}"));
     QTextDocument doc;
     fillWithOldContent(doc);
-    QVERIFY(MessageFile::load(path, doc));
+    QVERIFY(MessageFile::load(QFile::encodeName(path).toStdString(), doc));
     QCOMPARE(documentMarkup(doc), "centred <B>bold</>\n<I>italic</>");
     QCOMPARE(blockFormatOf(doc, "centred").alignment(), Qt::AlignHCenter);
     QCOMPARE(blockFormatOf(doc, "italic").alignment(), Qt::AlignLeft);
@@ -188,7 +188,7 @@ void TestMessageFile::loadKeepsTablesAndPictures()
                       + png.toHex() + "}\\cell\\row\\pard end}"));
     QTextDocument doc;
     fillWithOldContent(doc);
-    QVERIFY(MessageFile::load(path, doc));
+    QVERIFY(MessageFile::load(QFile::encodeName(path).toStdString(), doc));
     QCOMPARE(documentStructure(doc), "Title\n{a | <picture>}\nend");
     QCOMPARE(blockFormatOf(doc, "Title").alignment(), Qt::AlignHCenter);
     QCOMPARE(formatOf(doc, "a").fontWeight(), QFont::Bold);
@@ -250,7 +250,7 @@ void TestMessageFile::failureLeavesDocument()
     const QString html = doc.toHtml();
     QVERIFY(doc.isUndoAvailable());
 
-    QVERIFY(!MessageFile::load(path, doc));
+    QVERIFY(!MessageFile::load(QFile::encodeName(path).toStdString(), doc));
     QCOMPARE(doc.toHtml(), html);
     QVERIFY(doc.isUndoAvailable());
 }

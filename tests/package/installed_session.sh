@@ -118,6 +118,42 @@ ja_JP.UTF-8; 日 [(];ＸＱタイマー ヘルプ;秒のお知らせ"$;b;data
 en_US.UTF-8;"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$;XQ Timer Help;"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$;d;unset
 CASES
 
+# A user's folder that cannot be made (XDG_DATA_HOME under a file): the report, then the program
+# runs with its defaults and reads no file of the user's from elsewhere, not even the message of
+# the folder it was started in.
+mkdir "$work/started-here"
+printf '%s\n' "$message_rtf" >"$work/started-here/Data.rtf"
+touch "$work/a-file"
+(cd "$work/started-here" && XDG_DATA_HOME="$work/a-file/data" LANG=en_US.UTF-8 exec "$xqtm") &
+pid=$!
+box=$(wait_window '^_NET_WM_NAME.* = "XQ Timer"$' "$pid") || fail "no report of the folder that cannot be made"
+xdotool windowactivate --sync "$box"
+wait_focus "$box"
+xdotool key Return
+locale=en_US.UTF-8
+win=$(wait_window '"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$' "$pid")
+start_jikan "$win" 0 0 2 d
+dialog=$(wait_window '"Alarm at [0-9]{1,2}:[0-9]{2}:[0-9]{2}"$' "$pid") || fail "no alarm dialog without the user's folder"
+# The fallback's lines of black infinity signs are drawn in the same paint as any message.
+dark_pixels() {
+    import -window "$1" "$work/window.png" 2>/dev/null || return 1
+    convert "$work/window.png" -alpha off -colorspace gray -threshold 30% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+drawn() { local n; n=$(dark_pixels "$dialog") && [ "$n" -gt 200 ]; }
+wait_for "the alarm dialog to draw its text" drawn || fail "the alarm dialog drew no text"
+[ "$(red_pixels "$dialog")" -lt 100 ] ||
+    fail "without the user's folder the dialog shows the message of the folder it was started in"
+xdotool windowactivate --sync "$dialog"
+wait_focus "$dialog"
+wait_dialog_takes_keys
+xdotool key ctrl+q
+status=0
+wait_exit "$pid" || status=$?
+[ "$status" = 0 ] || fail "without the user's folder, quitting gave exit code $status"
+[ ! -e "$work/started-here/XQTM.ini" ] || fail "the settings were written in the folder it was started in"
+echo "a user's folder that cannot be made: reported, and the dialog showed the fallback text"
+
 # The installed menu entry starts the program as a desktop does: gio reads its Exec line, which
 # names the command on the PATH, and the window comes up under the entry's class.
 PATH="$root/usr/bin:$PATH" LANG=en_US.UTF-8 gio launch \

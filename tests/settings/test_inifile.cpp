@@ -2,12 +2,13 @@
 #include "settings/IniText.h"
 #include "tests/settings/SettingsTestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,7 +37,7 @@ int writeAsUnprivileged(const std::string &fileName)
 {
     const auto attempt = [&fileName] {
         try {
-            IniFile(fileName).WriteInteger("XQ", "X_W", 300);
+            IniFile(fileName).write({{"XQ", "X_W", "300"}});
             return ChildWrote;
         } catch (const EIniFileException &error) {
             return std::string(error.what()) == fileName + " に書き込めません" ? ChildRefused : 2;
@@ -70,7 +71,7 @@ QString leftoverOfKilledWriter(const QString &folder, const std::string &fileNam
         if (child == 0) {
             try {
                 for (std::int32_t i = 0;; ++i)
-                    IniFile(fileName).WriteInteger("XQ", "X_W", i);
+                    IniFile(fileName).write({{"XQ", "X_W", std::to_string(i)}});
             } catch (...) {
             }
             ::_exit(1);
@@ -98,13 +99,11 @@ private slots:
 
     void readInteger_data();
     void readInteger();
-    void readBool_data();
-    void readBool();
     void readString_data();
     void readString();
     void write_data();
     void write();
-    void writeKinds();
+    void writeSeveral();
     void writeKeepsPermissions();
     void writeCreatesWithUmask();
     void writeThroughSymlink();
@@ -142,7 +141,7 @@ void TestIniFile::readInteger_data()
 
     const QString S = QStringLiteral("Set");
     const QString K = QStringLiteral("AHS");
-    // The default is always 99.
+    // 99 stands for no number.
     QTest::newRow("missing file") << NoFile << S << K << 99;
     QTest::newRow("empty file") << QByteArray("") << S << K << 99;
     QTest::newRow("as the system writes it") << crlf("[Set]\nAHS=5\n") << S << K << 5;
@@ -212,35 +211,9 @@ void TestIniFile::readInteger()
 
     if (!file.isNull())
         QVERIFY(writeBytes(m_file, file));
-    const IniFile ini(local(m_file));
-    QCOMPARE(ini.ReadInteger(section.toStdString(), key.toStdString(), 99), expected);
-}
-
-void TestIniFile::readBool_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("def");
-    QTest::addColumn<bool>("expected");
-
-    QTest::newRow("1") << crlf("[Set]\nJikoku=1\n") << false << true;
-    QTest::newRow("0") << crlf("[Set]\nJikoku=0\n") << true << false;
-    QTest::newRow("any non-zero number is true") << crlf("[Set]\nJikoku=5\n") << false << true;
-    QTest::newRow("-1 is true") << crlf("[Set]\nJikoku=-1\n") << false << true;
-    QTest::newRow("the text true is the default") << crlf("[Set]\nJikoku=true\n") << false << false;
-    QTest::newRow("missing, default true") << NoFile << true << true;
-    QTest::newRow("missing, default false") << NoFile << false << false;
-    QTest::newRow("empty, default true") << crlf("[Set]\nJikoku=\n") << true << true;
-}
-
-void TestIniFile::readBool()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(bool, def);
-    QFETCH(bool, expected);
-
-    if (!file.isNull())
-        QVERIFY(writeBytes(m_file, file));
-    QCOMPARE(IniFile(local(m_file)).ReadBool("Set", "Jikoku", def), expected);
+    const std::optional<std::int32_t> value
+        = IniFile(local(m_file)).read().integer(section.toStdString(), key.toStdString());
+    QCOMPARE(value.value_or(99), expected);
 }
 
 void TestIniFile::readString_data()
@@ -261,8 +234,8 @@ void TestIniFile::readString_data()
     QTest::newRow("lone surrogate becomes U+FFFD")
         << utf16(QStringLiteral("[S]\r\nk=a") + QChar(0xD800) + QStringLiteral("b\r\n"), true)
         << QStringLiteral("a\uFFFDb");
-    QTest::newRow("empty gives the default") << crlf("[S]\nk=\n") << QStringLiteral("default");
-    QTest::newRow("missing gives the default") << NoFile << QStringLiteral("default");
+    QTest::newRow("empty is empty") << crlf("[S]\nk=\n") << QStringLiteral("");
+    QTest::newRow("missing is none") << NoFile << QString();
 }
 
 void TestIniFile::readString()
@@ -272,8 +245,9 @@ void TestIniFile::readString()
 
     if (!file.isNull())
         QVERIFY(writeBytes(m_file, file));
-    const std::string value = IniFile(local(m_file)).ReadString("S", "k", "default");
-    QCOMPARE(QString::fromStdString(value), expected);
+    const std::optional<std::string> value = IniFile(local(m_file)).read().value("S", "k");
+    QCOMPARE(value.has_value(), !expected.isNull());
+    QCOMPARE(QString::fromStdString(value.value_or(std::string())), expected);
 }
 
 void TestIniFile::write_data()
@@ -375,20 +349,29 @@ void TestIniFile::write()
     if (!before.isNull())
         QVERIFY(writeBytes(m_file, before));
     IniFile ini(local(m_file));
-    ini.WriteInteger(section.toStdString(), key.toStdString(), value);
+    const std::string s = section.toStdString();
+    const std::string k = key.toStdString();
+    ini.write({{s, k, std::to_string(value)}});
     QCOMPARE(readBytes(m_file), after);
-    QCOMPARE(ini.ReadInteger(section.toStdString(), key.toStdString(), 99), value);
+    QCOMPARE(ini.read().integer(s, k), std::optional<std::int32_t>(value));
     QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("XQTM.ini")});
 }
 
-void TestIniFile::writeKinds()
+// Several values in one write go in in their order, each by the rules of a single one, and the
+// file is replaced once.
+void TestIniFile::writeSeveral()
 {
-    IniFile ini(local(m_file));
-    ini.WriteBool("Set", "Jikoku", true);
-    ini.WriteBool("Set", "Other", false);
-    ini.WriteString("S", "text", "a\r\nb=c");
-    ini.WriteInteger("S", "min", -2147483647 - 1);
-    QCOMPARE(readBytes(m_file), crlf("[Set]\nJikoku=1\nOther=0\n[S]\ntext=a\nmin=-2147483648\n"));
+    QVERIFY(writeBytes(m_file, crlf("[Set]\nOther=5\n")));
+    struct stat before = {};
+    QVERIFY(::stat(local(m_file).c_str(), &before) == 0);
+    IniFile(local(m_file))
+        .write({{"Set", "Jikoku", "1"},
+                {"Set", "Other", "0"},
+                {"S", "text", "a\r\nb=c"},
+                {"S", "min", "-2147483648"},
+                {"set", "jikoku", "0"}});
+    QCOMPARE(readBytes(m_file), crlf("[Set]\nOther=0\nJikoku=0\n[S]\ntext=a\nmin=-2147483648\n"));
+    QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("XQTM.ini")});
 }
 
 void TestIniFile::writeKeepsPermissions()
@@ -398,7 +381,7 @@ void TestIniFile::writeKeepsPermissions()
     struct stat before = {};
     QVERIFY(::stat(local(m_file).c_str(), &before) == 0);
 
-    IniFile(local(m_file)).WriteInteger("XQ", "X_W", 2);
+    IniFile(local(m_file)).write({{"XQ", "X_W", "2"}});
 
     struct stat after = {};
     QVERIFY(::stat(local(m_file).c_str(), &after) == 0);
@@ -411,7 +394,7 @@ void TestIniFile::writeKeepsPermissions()
 void TestIniFile::writeCreatesWithUmask()
 {
     const mode_t previous = ::umask(027);
-    IniFile(local(m_file)).WriteInteger("XQ", "X_W", 2);
+    IniFile(local(m_file)).write({{"XQ", "X_W", "2"}});
     ::umask(previous);
     struct stat st = {};
     QVERIFY(::stat(local(m_file).c_str(), &st) == 0);
@@ -424,7 +407,7 @@ void TestIniFile::writeThroughSymlink()
     QVERIFY(writeBytes(target, crlf("[XQ]\nX_W=1\n")));
     QVERIFY(QFile::link(target, m_file));
 
-    IniFile(local(m_file)).WriteInteger("XQ", "X_W", 2);
+    IniFile(local(m_file)).write({{"XQ", "X_W", "2"}});
 
     QVERIFY(QFileInfo(m_file).isSymLink());
     QCOMPARE(readBytes(target), crlf("[XQ]\nX_W=2\n"));
@@ -495,7 +478,7 @@ void TestIniFile::refused()
     IniFile ini(local(fileName));
     bool thrown = false;
     try {
-        ini.WriteInteger("XQ", "X_W", 300);
+        ini.write({{"XQ", "X_W", "300"}});
     } catch (const EIniFileException &error) {
         thrown = true;
         QCOMPARE(QString::fromUtf8(error.what()), fileName + QStringLiteral(" に書き込めません"));
@@ -509,7 +492,7 @@ void TestIniFile::refused()
         QCOMPARE(readBytes(m_file), original);
     // Reading still works where the file is readable.
     if (setup == QLatin1String("immutable file") || setup == QLatin1String("read-only file"))
-        QCOMPARE(ini.ReadInteger("XQ", "X_W", 99), 1);
+        QCOMPARE(ini.read().integer("XQ", "X_W"), std::optional<std::int32_t>(1));
 }
 
 void TestIniFile::anyBytes_data()
@@ -540,12 +523,11 @@ void TestIniFile::anyBytes()
     QFETCH(QByteArray, file);
     QVERIFY(writeBytes(m_file, file));
     IniFile ini(local(m_file));
-    (void)ini.ReadInteger("Set", "AHS", 17);
-    (void)ini.ReadString("XQ", "X_W", "");
-    ini.WriteInteger("Set", "AHS", 5);
-    ini.WriteInteger("XQ", "X_W", 300);
-    QCOMPARE(ini.ReadInteger("Set", "AHS", 17), 5);
-    QCOMPARE(ini.ReadInteger("XQ", "X_W", 17), 300);
+    (void)ini.read().integer("Set", "AHS");
+    (void)ini.read().value("XQ", "X_W");
+    ini.write({{"Set", "AHS", "5"}, {"XQ", "X_W", "300"}});
+    QCOMPARE(ini.read().integer("Set", "AHS"), std::optional<std::int32_t>(5));
+    QCOMPARE(ini.read().integer("XQ", "X_W"), std::optional<std::int32_t>(300));
 }
 
 void TestIniFile::linearTime_data()
@@ -566,19 +548,16 @@ void TestIniFile::linearTime()
 {
     QFETCH(QByteArray, file);
     QVERIFY(writeBytes(m_file, file));
-    QElapsedTimer timer;
-    timer.start();
+    // Three passes over 4 MiB; a quadratic scan would take hours and meet the test's time-out.
     IniFile ini(local(m_file));
-    QCOMPARE(ini.ReadInteger("Set", "AHS", 17), 17);
-    ini.WriteInteger("Set", "AHS", 5);
-    QCOMPARE(ini.ReadInteger("Set", "AHS", 17), 5);
-    // Three passes over 4 MiB; a quadratic scan would take hours, not seconds.
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(ini.read().integer("Set", "AHS"), std::nullopt);
+    ini.write({{"Set", "AHS", "5"}});
+    QCOMPARE(ini.read().integer("Set", "AHS"), std::optional<std::int32_t>(5));
 }
 
 void TestIniFile::removesLeftoversOfGoneWritersOnly()
 {
-    IniFile(local(m_file)).WriteInteger("XQ", "X_W", -1);
+    IniFile(local(m_file)).write({{"XQ", "X_W", "-1"}});
     const QString killed = leftoverOfKilledWriter(m_folder->path(), local(m_file));
     if (killed.isEmpty())
         QSKIP("no write was caught between its temporary file and its rename");

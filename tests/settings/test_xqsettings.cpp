@@ -1,10 +1,14 @@
+#include "engine/StoredTimes.h"
 #include "settings/IniFile.h"
 #include "settings/XQSettings.h"
+#include "tests/settings/SettingsSaver.h"
 #include "tests/settings/SettingsTestSupport.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
-#include <functional>
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,71 +17,86 @@ using namespace SettingsTest;
 
 namespace {
 
-// The main window as the load and the save see it; records the calls of the load in order.
-class FakeHost final : public SettingsHost
-{
-public:
-    std::int32_t width() const override { return w; }
-    std::int32_t height() const override { return h; }
-    std::int32_t minWidth() const override { return minW; }
-    std::int32_t maxWidth() const override { return maxW; }
-    std::int32_t minHeight() const override { return minH; }
-    std::int32_t maxHeight() const override { return maxH; }
-    void setWidth(std::int32_t value) override
-    {
-        w = value;
-        log << QStringLiteral("setWidth %1").arg(value);
-    }
-    void setHeight(std::int32_t value) override
-    {
-        h = value;
-        log << QStringLiteral("setHeight %1").arg(value);
-    }
-    void setLeft(std::int32_t value) override
-    {
-        left = value;
-        log << QStringLiteral("setLeft %1").arg(value);
-    }
-    void setTop(std::int32_t value) override
-    {
-        top = value;
-        log << QStringLiteral("setTop %1").arg(value);
-    }
-    void placeInWorkArea() override { log << QStringLiteral("placeInWorkArea"); }
-    bool jikokuChecked() const override
-    {
-        if (onJikokuRead)
-            onJikokuRead();
-        return jikoku;
-    }
-    void setJikokuChecked(bool value) override
-    {
-        jikoku = value;
-        log << QStringLiteral("setJikokuChecked %1").arg(value);
-    }
-    NormalRect normalRect() const override { return rect; }
-
-    std::int32_t w = 300;
-    std::int32_t h = 200;
-    std::int32_t minW = 250;
-    std::int32_t maxW = 400;
-    std::int32_t minH = 150;
-    std::int32_t maxH = 300;
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    bool jikoku = false;
-    NormalRect rect;
-    std::function<void()> onJikokuRead;
-    QStringList log;
-};
-
 const QByteArray NoFile;
+
+// Every value present, as a window hands them over.
+StoredSettings full(std::int32_t left,
+                    std::int32_t top,
+                    std::int32_t width,
+                    std::int32_t height,
+                    bool jikoku,
+                    StoredTimes t,
+                    DialogGeometry d)
+{
+    StoredSettings s;
+    s.X_W = width;
+    s.X_H = height;
+    s.X_L = left;
+    s.X_T = top;
+    s.Jikoku = jikoku;
+    s.AHS = t.AHS;
+    s.AMS = t.AMS;
+    s.ASS = t.ASS;
+    s.BHS = t.BHS;
+    s.BMS = t.BMS;
+    s.BSS = t.BSS;
+    s.M_T = d.MTop;
+    s.M_L = d.MLeft;
+    s.M_H = d.MHeight;
+    s.M_W = d.MWidth;
+    return s;
+}
+
+StoredSettings firstRun()
+{
+    return full(20, 20, 300, 200, false, StoredTimes{}, DialogGeometry{});
+}
+
+QString shown(const StoredSettings &s)
+{
+    QStringList parts;
+    const auto add = [&parts](const char *key, const auto &value) {
+        parts << QStringLiteral("%1=%2").arg(
+            QLatin1String(key), value ? QString::number(+*value) : QStringLiteral("-"));
+    };
+    add("X_W", s.X_W);
+    add("X_H", s.X_H);
+    add("X_L", s.X_L);
+    add("X_T", s.X_T);
+    add("Jikoku", s.Jikoku);
+    add("AHS", s.AHS);
+    add("AMS", s.AMS);
+    add("ASS", s.ASS);
+    add("BHS", s.BHS);
+    add("BMS", s.BMS);
+    add("BSS", s.BSS);
+    add("M_T", s.M_T);
+    add("M_L", s.M_L);
+    add("M_H", s.M_H);
+    add("M_W", s.M_W);
+    return parts.join(QLatin1Char(' '));
+}
+
+// Whether strace can run a program here and kill it at a system call of our choosing.
+bool straceCanKill()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        return false;
+    QProcess trial;
+    trial.start(QStringLiteral("strace"),
+                {QStringLiteral("-qq"),
+                 QStringLiteral("-o"),
+                 QStringLiteral("/dev/null"),
+                 QStringLiteral("-e"),
+                 QStringLiteral("inject=uname:signal=KILL:when=1"),
+                 QStringLiteral("uname")});
+    // strace ends the way its program ended: killed.
+    return trial.waitForFinished(60000) && trial.exitStatus() == QProcess::CrashExit;
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(StoredTimes)
-Q_DECLARE_METATYPE(DialogGeometry)
-Q_DECLARE_METATYPE(NormalRect)
+Q_DECLARE_METATYPE(StoredSettings)
 
 class TestXQSettings final : public QObject
 {
@@ -89,13 +108,10 @@ private slots:
 
     void fileName_data();
     void fileName();
-    void loadSizeLimits_data();
-    void loadSizeLimits();
-    void loadStartGeometry_data();
-    void loadStartGeometry();
-    void loadCallOrder();
     void loadValues_data();
     void loadValues();
+    void loadMode_data();
+    void loadMode();
     void saveFirstRun();
     void saveRemovesLeftoversOfGoneWriters();
     void saveKeepsOtherLines();
@@ -105,7 +121,10 @@ private slots:
     void saveSkipsMissingFolder_data();
     void saveSkipsMissingFolder();
     void saveRefusedReadOnly();
-    void saveRefusedMidway();
+    void killAtEachFileOperation_data();
+    void killAtEachFileOperation();
+    void twoSavesAtOnce_data();
+    void twoSavesAtOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -142,178 +161,106 @@ void TestXQSettings::fileName()
     QCOMPARE(QString::fromStdString(SettingsFileName(dPath.toStdString())), expected);
 }
 
-void TestXQSettings::loadSizeLimits_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-
-    // Limits: width 250 ... 400, height 150 ... 300; the laid-out size is 300 x 200.
-    QTest::newRow("no file keeps the laid-out size") << NoFile << 300 << 200;
-    QTest::newRow("exactly the minimum width and height")
-        << crlf("[XQ]\nX_W=250\nX_H=150\n") << 250 << 150;
-    QTest::newRow("exactly the maximum width and height")
-        << crlf("[XQ]\nX_W=400\nX_H=300\n") << 400 << 300;
-    QTest::newRow("one above the maximum width is ignored")
-        << crlf("[XQ]\nX_W=401\nX_H=250\n") << 300 << 250;
-    QTest::newRow("one below the minimum height is ignored")
-        << crlf("[XQ]\nX_W=260\nX_H=149\n") << 260 << 200;
-    QTest::newRow("both outside") << crlf("[XQ]\nX_W=249\nX_H=301\n") << 300 << 200;
-    QTest::newRow("negative width") << crlf("[XQ]\nX_W=-300\n") << 300 << 200;
-    QTest::newRow("garbage keeps the size") << crlf("[XQ]\nX_W=wide\nX_H=1.5\n") << 300 << 200;
-    QTest::newRow("hexadecimal width") << crlf("[XQ]\nX_W=$100\n") << 256 << 200;
-}
-
-void TestXQSettings::loadSizeLimits()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(int, width);
-    QFETCH(int, height);
-
-    if (!file.isNull())
-        QVERIFY(writeBytes(m_file, file));
-    FakeHost host;
-    StoredTimes times;
-    DialogGeometry dialog;
-    LoadSettings(local(m_file), host, times, dialog);
-    QCOMPARE(host.w, width);
-    QCOMPARE(host.h, height);
-}
-
-void TestXQSettings::loadStartGeometry_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QVariant>("width"); // invalid: the file holds no number
-    QTest::addColumn<QVariant>("height");
-
-    QTest::newRow("no file") << NoFile << QVariant() << QVariant();
-    QTest::newRow("numbers outside the limits are reported too")
-        << crlf("[XQ]\nX_W=401\nX_H=149\n") << QVariant(401) << QVariant(149);
-    QTest::newRow("garbage and empty are no number")
-        << crlf("[XQ]\nX_W=wide\nX_H=\n") << QVariant() << QVariant();
-    QTest::newRow("hexadecimal and other letter cases")
-        << crlf("[xq]\nx_w=$100\nx_h=0\n") << QVariant(256) << QVariant(0);
-}
-
-void TestXQSettings::loadStartGeometry()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(QVariant, width);
-    QFETCH(QVariant, height);
-
-    if (!file.isNull())
-        QVERIFY(writeBytes(m_file, file));
-    FakeHost host;
-    StoredTimes times;
-    DialogGeometry dialog;
-    const StartGeometry start = LoadSettings(local(m_file), host, times, dialog);
-    QCOMPARE(start.width.has_value(), width.isValid());
-    QCOMPARE(start.height.has_value(), height.isValid());
-    if (width.isValid())
-        QCOMPARE(*start.width, width.toInt());
-    if (height.isValid())
-        QCOMPARE(*start.height, height.toInt());
-}
-
-void TestXQSettings::loadCallOrder()
-{
-    QVERIFY(
-        writeBytes(m_file, crlf("[XQ]\nX_W=260\nX_H=170\nX_L=-30\nX_T=5000\n[Set]\nJikoku=1\n")));
-    FakeHost host;
-    StoredTimes times;
-    DialogGeometry dialog;
-    LoadSettings(local(m_file), host, times, dialog);
-    const QStringList expected{
-        QStringLiteral("setWidth 260"),
-        QStringLiteral("setHeight 170"),
-        QStringLiteral("setLeft -30"),
-        QStringLiteral("setTop 5000"),
-        QStringLiteral("placeInWorkArea"),
-        QStringLiteral("setJikokuChecked 1"),
-    };
-    QCOMPARE(host.log, expected);
-}
-
 void TestXQSettings::loadValues_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<bool>("jikoku");
-    QTest::addColumn<StoredTimes>("times");
-    QTest::addColumn<DialogGeometry>("dialog");
+    QTest::addColumn<StoredSettings>("expected");
 
-    const StoredTimes defaults;
-    const DialogGeometry noDialog;
-    QTest::newRow("no file: the defaults") << NoFile << 20 << 20 << false << defaults << noDialog;
-    QTest::newRow("empty file: the defaults")
-        << QByteArray("") << 20 << 20 << false << defaults << noDialog;
-    QTest::newRow("every key as the system writes it")
+    const StoredSettings none;
+    const auto hour = [](std::uint16_t AHS) {
+        StoredSettings s;
+        s.AHS = AHS;
+        return s;
+    };
+    StoredSettings wrapped;
+    wrapped.AHS = 17;
+    wrapped.AMS = 4464;
+    wrapped.ASS = 65535;
+    wrapped.BHS = 0;
+
+    QTest::newRow("no file: nothing") << NoFile << none;
+    QTest::newRow("empty file: nothing") << QByteArray("") << none;
+    QTest::newRow("every key as the program writes it")
         << crlf("[XQ]\nX_W=300\nX_H=200\nX_L=-5\nX_T=7\nM_T=11\nM_L=-12\nM_H=130\nM_W=140\n"
                 "[Set]\nJikoku=1\nAHS=23\nAMS=59\nASS=58\nBHS=1\nBMS=2\nBSS=3\n")
-        << -5 << 7 << true << StoredTimes{23, 59, 58, 1, 2, 3} << DialogGeometry{11, -12, 130, 140};
+        << full(-5, 7, 300, 200, true, StoredTimes{23, 59, 58, 1, 2, 3}, {11, -12, 130, 140});
+    StoredSettings handEdited;
+    handEdited.X_L = 100;
+    handEdited.X_T = 40;
+    handEdited.Jikoku = true;
+    handEdited.AHS = 8;
     QTest::newRow("hand-edited letter cases, blanks and quotes")
-        << crlf("[xq]\n x_l = 100\nX_t='40'\n[SET]\njikoku = 1\nahs=\"8\"\n") << 100 << 40 << true
-        << StoredTimes{8, 0, 0, 0, 3, 0} << noDialog;
-    QTest::newRow("AHS 0x11") << crlf("[Set]\nAHS=0x11\n") << 20 << 20 << false
-                              << StoredTimes{17, 0, 0, 0, 3, 0} << noDialog;
-    QTest::newRow("AHS $11") << crlf("[Set]\nAHS=$11\n") << 20 << 20 << false
-                             << StoredTimes{17, 0, 0, 0, 3, 0} << noDialog;
-    QTest::newRow("AHS 17h, 1.5 and empty give 17")
-        << crlf("[Set]\nAHS=17h\nAMS=1.5\nASS=\nBMS=x\n") << 20 << 20 << false << defaults
-        << noDialog;
-    QTest::newRow("65553 becomes 17, 70000 4464, -1 65535")
-        << crlf("[Set]\nAHS=65553\nAMS=70000\nASS=-1\nBHS=65536\n") << 20 << 20 << false
-        << StoredTimes{17, 4464, 65535, 0, 3, 0} << noDialog;
-    QTest::newRow("AHS 25 is kept as it is") << crlf("[Set]\nJikoku=1\nAHS=25\n") << 20 << 20
-                                             << true << StoredTimes{25, 0, 0, 0, 3, 0} << noDialog;
-    QTest::newRow("Jikoku 5 is true")
-        << crlf("[Set]\nJikoku=5\n") << 20 << 20 << true << defaults << noDialog;
-    QTest::newRow("Jikoku true is the default false")
-        << crlf("[Set]\nJikoku=true\n") << 20 << 20 << false << defaults << noDialog;
-    QTest::newRow("keys in the wrong section give defaults")
-        << crlf("[Set]\nX_L=100\nM_H=100\n[XQ]\nAHS=5\nJikoku=1\n") << 20 << 20 << false << defaults
-        << noDialog;
+        << crlf("[xq]\n x_l = 100\nX_t='40'\n[SET]\njikoku = 1\nahs=\"8\"\n") << handEdited;
+    QTest::newRow("AHS 0x11") << crlf("[Set]\nAHS=0x11\n") << hour(17);
+    QTest::newRow("AHS $11") << crlf("[Set]\nAHS=$11\n") << hour(17);
+    QTest::newRow("17h, 1.5, empty and letters are no number")
+        << crlf("[Set]\nAHS=17h\nAMS=1.5\nASS=\nBMS=x\n") << none;
+    QTest::newRow("the low 16 bits: 65553 is 17, 70000 4464, -1 65535, 65536 0")
+        << crlf("[Set]\nAHS=65553\nAMS=70000\nASS=-1\nBHS=65536\n") << wrapped;
+    QTest::newRow("AHS 25 is kept as it is") << crlf("[Set]\nAHS=25\n") << hour(25);
+    StoredSettings sizes;
+    sizes.X_W = 401;
+    sizes.X_H = 256;
+    QTest::newRow("sizes are read whatever the limits, hexadecimal too")
+        << crlf("[XQ]\nX_W=401\nX_H=$100\n") << sizes;
+    QTest::newRow("keys in the wrong section are not read")
+        << crlf("[Set]\nX_L=100\nM_H=100\n[XQ]\nAHS=5\nJikoku=1\n") << none;
+    StoredSettings windows;
+    windows.X_L = 64;
+    windows.X_T = 32;
+    windows.M_H = 120;
+    windows.Jikoku = true;
+    windows.AHS = 6;
+    windows.AMS = 30;
+    windows.BMS = 10;
     QTest::newRow("UTF-16 LE with BOM and CR LF from a Windows editor")
         << utf16(QStringLiteral("; 設定\r\n[XQ]\r\nX_L=64\r\nX_T=32\r\nM_H=120\r\n"
                                 "[Set]\r\nJikoku=1\r\nAHS=6\r\nAMS=30\r\nBMS=10\r\n"),
                  false)
-        << 64 << 32 << true << StoredTimes{6, 30, 0, 0, 10, 0} << DialogGeometry{50, 50, 120, 0};
+        << windows;
+    StoredSettings bom;
+    bom.X_L = 1;
+    bom.BSS = 9;
     QTest::newRow("LF only with a UTF-8 BOM")
-        << QByteArray("\xEF\xBB\xBF[XQ]\nX_L=1\n[Set]\nBSS=9\n") << 1 << 20 << false
-        << StoredTimes{17, 0, 0, 0, 3, 9} << noDialog;
+        << QByteArray("\xEF\xBB\xBF[XQ]\nX_L=1\n[Set]\nBSS=9\n") << bom;
 }
 
 void TestXQSettings::loadValues()
 {
     QFETCH(QByteArray, file);
-    QFETCH(int, left);
-    QFETCH(int, top);
-    QFETCH(bool, jikoku);
-    QFETCH(StoredTimes, times);
-    QFETCH(DialogGeometry, dialog);
+    QFETCH(StoredSettings, expected);
 
     if (!file.isNull())
         QVERIFY(writeBytes(m_file, file));
-    FakeHost host;
-    host.jikoku = !jikoku; // proves that the load sets it either way
-    StoredTimes loadedTimes{1, 1, 1, 1, 1, 1};
-    DialogGeometry loadedDialog{1, 1, 1, 1};
-    LoadSettings(local(m_file), host, loadedTimes, loadedDialog);
+    const StoredSettings loaded = LoadSettings(local(m_file));
+    QCOMPARE(shown(loaded), shown(expected));
+}
 
-    QCOMPARE(host.left, left);
-    QCOMPARE(host.top, top);
-    QCOMPARE(host.jikoku, jikoku);
-    QCOMPARE(loadedTimes.AHS, times.AHS);
-    QCOMPARE(loadedTimes.AMS, times.AMS);
-    QCOMPARE(loadedTimes.ASS, times.ASS);
-    QCOMPARE(loadedTimes.BHS, times.BHS);
-    QCOMPARE(loadedTimes.BMS, times.BMS);
-    QCOMPARE(loadedTimes.BSS, times.BSS);
-    QCOMPARE(loadedDialog.MTop, dialog.MTop);
-    QCOMPARE(loadedDialog.MLeft, dialog.MLeft);
-    QCOMPARE(loadedDialog.MHeight, dialog.MHeight);
-    QCOMPARE(loadedDialog.MWidth, dialog.MWidth);
+void TestXQSettings::loadMode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QVariant>("jikoku"); // invalid: absent
+
+    QTest::newRow("1") << crlf("[Set]\nJikoku=1\n") << QVariant(true);
+    QTest::newRow("0") << crlf("[Set]\nJikoku=0\n") << QVariant(false);
+    QTest::newRow("any non-zero number is true") << crlf("[Set]\nJikoku=5\n") << QVariant(true);
+    QTest::newRow("-1 is true") << crlf("[Set]\nJikoku=-1\n") << QVariant(true);
+    QTest::newRow("the text true is no number") << crlf("[Set]\nJikoku=true\n") << QVariant();
+    QTest::newRow("empty") << crlf("[Set]\nJikoku=\n") << QVariant();
+    QTest::newRow("missing") << NoFile << QVariant();
+}
+
+void TestXQSettings::loadMode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QVariant, jikoku);
+
+    if (!file.isNull())
+        QVERIFY(writeBytes(m_file, file));
+    const std::optional<bool> loaded = LoadSettings(local(m_file)).Jikoku;
+    QCOMPARE(loaded.has_value(), jikoku.isValid());
+    if (loaded)
+        QCOMPARE(*loaded, jikoku.toBool());
 }
 
 void TestXQSettings::saveRemovesLeftoversOfGoneWriters()
@@ -326,17 +273,14 @@ void TestXQSettings::saveRemovesLeftoversOfGoneWriters()
     const QString leftover = QStringLiteral(".XQTM.ini.tmp-%1-0-12345").arg(gone);
     QVERIFY(writeBytes(m_folder->filePath(leftover), "[XQ]\r\n"));
 
-    FakeHost host;
-    SaveSettings(local(m_folder->path()), host, StoredTimes{}, DialogGeometry{});
+    SaveSettings(local(m_folder->path()), firstRun());
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("XQTM.ini")});
 }
 
 void TestXQSettings::saveFirstRun()
 {
-    FakeHost host;
-    host.rect = {20, 20, 320, 220};
-    SaveSettings(local(m_folder->path()), host, StoredTimes{}, DialogGeometry{});
+    SaveSettings(local(m_folder->path()), firstRun());
 
     const QByteArray expected = crlf("[XQ]\n"
                                      "X_W=300\n"
@@ -377,11 +321,8 @@ void TestXQSettings::saveKeepsOtherLines()
                             "AHS='1'\n"
                             "[Extra]\n"
                             "X_W=77\n")));
-    FakeHost host;
-    host.rect = {10, 20, 310, 220};
-    host.jikoku = true;
-    SaveSettings(
-        local(m_folder->path()), host, StoredTimes{6, 7, 8, 9, 10, 11}, DialogGeometry{1, 2, 3, 4});
+    SaveSettings(local(m_folder->path()),
+                 full(10, 20, 300, 200, true, StoredTimes{6, 7, 8, 9, 10, 11}, {1, 2, 3, 4}));
 
     const QByteArray expected = crlf("; my notes\n"
                                      "[Other]\n"
@@ -413,62 +354,46 @@ void TestXQSettings::saveKeepsOtherLines()
 
 void TestXQSettings::saveValues_data()
 {
-    QTest::addColumn<NormalRect>("rect");
-    QTest::addColumn<bool>("jikoku");
-    QTest::addColumn<StoredTimes>("times");
-    QTest::addColumn<DialogGeometry>("dialog");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<StoredSettings>("values");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("sizes from the normal rectangle, negative edges")
-        << NormalRect{-10, -20, 290, 180} << true << StoredTimes{23, 59, 59, 9, 59, 58}
-        << DialogGeometry{-100, -200, 160, 300}
+    QTest::newRow("negative edges and places")
+        << NoFile
+        << full(
+               -10, -20, 300, 200, true, StoredTimes{23, 59, 59, 9, 59, 58}, {-100, -200, 160, 300})
         << crlf("[XQ]\nX_W=300\nX_H=200\nX_L=-10\nX_T=-20\nM_T=-100\nM_L=-200\nM_H=160\nM_W=300\n"
                 "[Set]\nJikoku=1\nAHS=23\nAMS=59\nASS=59\nBHS=9\nBMS=59\nBSS=58\n");
     QTest::newRow("time values written unsigned")
-        << NormalRect{0, 0, 1, 1} << false << StoredTimes{65535, 4464, 17, 0, 0, 0}
-        << DialogGeometry{}
+        << NoFile << full(0, 0, 1, 1, false, StoredTimes{65535, 4464, 17, 0, 0, 0}, {})
         << crlf("[XQ]\nX_W=1\nX_H=1\nX_L=0\nX_T=0\nM_T=50\nM_L=50\nM_H=0\nM_W=0\n"
                 "[Set]\nJikoku=0\nAHS=65535\nAMS=4464\nASS=17\nBHS=0\nBMS=0\nBSS=0\n");
+    StoredSettings some;
+    some.X_T = 5;
+    some.BMS = 7;
+    QTest::newRow("absent values leave their lines as they are")
+        << crlf("[XQ]\nX_W=1\nX_T=2\n[Set]\nBMS=3\nBSS=4\n") << some
+        << crlf("[XQ]\nX_W=1\nX_T=5\n[Set]\nBMS=7\nBSS=4\n");
 }
 
 void TestXQSettings::saveValues()
 {
-    QFETCH(NormalRect, rect);
-    QFETCH(bool, jikoku);
-    QFETCH(StoredTimes, times);
-    QFETCH(DialogGeometry, dialog);
+    QFETCH(QByteArray, before);
+    QFETCH(StoredSettings, values);
     QFETCH(QByteArray, expected);
 
-    FakeHost host;
-    host.rect = rect;
-    host.jikoku = jikoku;
-    SaveSettings(local(m_folder->path()), host, times, dialog);
+    if (!before.isNull())
+        QVERIFY(writeBytes(m_file, before));
+    SaveSettings(local(m_folder->path()), values);
     QCOMPARE(readBytes(m_file), expected);
 }
 
 void TestXQSettings::saveThenLoad()
 {
-    FakeHost saved;
-    saved.rect = {33, 44, 33 + 260, 44 + 180};
-    saved.jikoku = true;
-    SaveSettings(local(m_folder->path()),
-                 saved,
-                 StoredTimes{12, 34, 56, 1, 23, 45},
-                 DialogGeometry{5, 6, 170, 180});
-
-    FakeHost loaded;
-    StoredTimes times;
-    DialogGeometry dialog;
-    LoadSettings(SettingsFileName(local(m_folder->path())), loaded, times, dialog);
-    QCOMPARE(loaded.w, 260);
-    QCOMPARE(loaded.h, 180);
-    QCOMPARE(loaded.left, 33);
-    QCOMPARE(loaded.top, 44);
-    QVERIFY(loaded.jikoku);
-    QCOMPARE(times.AHS, 12);
-    QCOMPARE(times.BSS, 45);
-    QCOMPARE(dialog.MTop, 5);
-    QCOMPARE(dialog.MWidth, 180);
+    const StoredSettings saved
+        = full(33, 44, 260, 180, true, StoredTimes{12, 34, 56, 1, 23, 45}, {5, 6, 170, 180});
+    SaveSettings(local(m_folder->path()), saved);
+    QCOMPARE(shown(LoadSettings(SettingsFileName(local(m_folder->path())))), shown(saved));
 }
 
 void TestXQSettings::saveSkipsMissingFolder_data()
@@ -486,8 +411,7 @@ void TestXQSettings::saveSkipsMissingFolder()
 
     QVERIFY(writeBytes(m_folder->filePath(QStringLiteral("plain")), QByteArray("x")));
     const std::string path = dPath.isEmpty() ? std::string() : local(m_folder->filePath(dPath));
-    FakeHost host;
-    SaveSettings(path, host, StoredTimes{}, DialogGeometry{}); // must neither throw nor create
+    SaveSettings(path, firstRun()); // must neither throw nor create
     QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("plain")});
 }
 
@@ -500,11 +424,9 @@ void TestXQSettings::saveRefusedReadOnly()
     if (::geteuid() == 0 && !setImmutable(m_file, true))
         QSKIP("root writes read-only files, and the immutable attribute cannot be set here");
 
-    FakeHost host;
-    host.rect = {0, 0, 300, 200};
     bool thrown = false;
     try {
-        SaveSettings(local(m_folder->path()), host, StoredTimes{}, DialogGeometry{});
+        SaveSettings(local(m_folder->path()), firstRun());
     } catch (const EIniFileException &error) {
         thrown = true;
         QCOMPARE(QString::fromUtf8(error.what()),
@@ -515,34 +437,139 @@ void TestXQSettings::saveRefusedReadOnly()
     QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("XQTM.ini")});
 
     // The program runs normally with the stored values.
-    FakeHost loaded;
-    StoredTimes times;
-    DialogGeometry dialog;
-    LoadSettings(local(m_file), loaded, times, dialog);
-    QCOMPARE(times.AHS, 5);
+    QCOMPARE(LoadSettings(local(m_file)).AHS, std::optional<std::uint16_t>(5));
 }
 
-void TestXQSettings::saveRefusedMidway()
+// The system calls of a save that touch the file or its folder. strace counts each one apart.
+void TestXQSettings::killAtEachFileOperation_data()
 {
-    // The file becomes immutable after the four "XQ" keys, when the save asks for the mode.
-    ImmutableGuard guard(m_file);
-    bool immutable = false;
-    FakeHost host;
-    host.rect = {1, 2, 301, 202};
-    host.onJikokuRead = [this, &immutable] {
-        immutable = setImmutable(m_file, true);
-    };
-    bool thrown = false;
-    try {
-        SaveSettings(local(m_folder->path()), host, StoredTimes{}, DialogGeometry{});
-    } catch (const EIniFileException &) {
-        thrown = true;
+    QTest::addColumn<QString>("call");
+    for (const char *call : {"openat",
+                             "read",
+                             "write",
+                             "fsync",
+                             "close",
+                             "rename",
+                             "fchmod",
+                             "fchown",
+                             "getdents64",
+                             "unlink",
+                             "newfstatat",
+                             "fstat"})
+        QTest::newRow(call) << QString::fromLatin1(call);
+}
+
+// A save killed at any moment leaves the old file or the new one, byte for byte: the saver is
+// killed at the first, second, ... call of one kind until a run gets through unharmed.
+void TestXQSettings::killAtEachFileOperation()
+{
+    QFETCH(QString, call);
+    if (!straceCanKill())
+        QSKIP("strace cannot trace and kill a program here");
+
+    const QByteArray old = crlf("; kept\n[XQ]\nX_W=1\nX_H=2\n[Set]\nAHS=5\n");
+    QVERIFY(writeBytes(m_file, old));
+    QProcess saver;
+    saver.start(QStringLiteral(SETTINGS_SAVER), {m_folder->path(), QStringLiteral("1")});
+    QVERIFY(saver.waitForFinished(60000) && saver.exitCode() == 0);
+    const QByteArray saved = readBytes(m_file);
+    QVERIFY(saved != old);
+
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 10000, "the saver never got through");
+        QVERIFY(writeBytes(m_file, old));
+        QProcess traced;
+        traced.start(QStringLiteral("strace"),
+                     {QStringLiteral("-f"),
+                      QStringLiteral("-qq"),
+                      QStringLiteral("-o"),
+                      QStringLiteral("/dev/null"),
+                      QStringLiteral("-e"),
+                      QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(n),
+                      QStringLiteral(SETTINGS_SAVER),
+                      m_folder->path(),
+                      QStringLiteral("1")});
+        QVERIFY(traced.waitForFinished(60000));
+        const QByteArray now = readBytes(m_file);
+        QVERIFY2(now == old || now == saved,
+                 qPrintable(QStringLiteral("killed at %1 #%2: %3")
+                                .arg(call)
+                                .arg(n)
+                                .arg(QString::fromLatin1(now.toPercentEncoding()))));
+        if (traced.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(traced.exitCode(), 0);
+            QCOMPARE(now, saved);
+            break;
+        }
+        ++killed;
     }
-    if (!immutable)
-        QSKIP("the immutable attribute cannot be set here (needs CAP_LINUX_IMMUTABLE, ext4)");
-    QVERIFY(thrown);
-    QCOMPARE(readBytes(m_file), crlf("[XQ]\nX_W=300\nX_H=200\nX_L=1\nX_T=2\n"));
-    QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("XQTM.ini")});
+    qInfo("%s: killed at %d calls", qPrintable(call), killed);
+}
+
+void TestXQSettings::twoSavesAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("before");
+
+    QTest::newRow("no file yet") << NoFile;
+    QTest::newRow("a file with a line of the user's") << crlf("; mine\n[XQ]\nX_W=5\n");
+}
+
+// Two programs that end together (a logout) save at once: the file is always one whole save,
+// never keys of both.
+void TestXQSettings::twoSavesAtOnce()
+{
+    QFETCH(QByteArray, before);
+
+    // The file as each save alone leaves it.
+    const auto start = [&] {
+        if (before.isNull())
+            return QFile::remove(m_file) || !QFile::exists(m_file);
+        return writeBytes(m_file, before);
+    };
+    QByteArray alone[2];
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(start());
+        SaveSettings(local(m_folder->path()), SaverValues(i + 1));
+        alone[i] = readBytes(m_file);
+    }
+    QVERIFY(alone[0] != alone[1]);
+    QVERIFY(start());
+
+    constexpr int Rounds = 300;
+    pid_t savers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        savers[i] = ::fork();
+        QVERIFY(savers[i] >= 0);
+        if (savers[i] == 0) {
+            try {
+                for (int round = 0; round < Rounds; ++round)
+                    SaveSettings(local(m_folder->path()), SaverValues(i + 1));
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+    }
+    // Meanwhile every read finds the file as it was, or one of the two saves whole.
+    const auto whole = [&](const QByteArray &now) {
+        return now == alone[0] || now == alone[1] || now == before
+               || (before.isNull() && now.isEmpty());
+    };
+    int status[2] = {-1, -1};
+    while (status[0] == -1 || status[1] == -1) {
+        for (int i = 0; i < 2; ++i) {
+            int s = 0;
+            if (status[i] == -1 && ::waitpid(savers[i], &s, WNOHANG) == savers[i])
+                status[i] = s;
+        }
+        const QByteArray now = readBytes(m_file);
+        QVERIFY2(whole(now), now.constData());
+    }
+    for (int s : status)
+        QVERIFY(WIFEXITED(s) && WEXITSTATUS(s) == 0);
+    const QByteArray last = readBytes(m_file);
+    QVERIFY(last == alone[0] || last == alone[1]);
 }
 
 QTEST_GUILESS_MAIN(TestXQSettings)

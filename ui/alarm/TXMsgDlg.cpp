@@ -3,6 +3,7 @@
 #include "message/MessageFile.h"
 #include "platform/desktop/QuitKey.h"
 #include "platform/help/Help.h"
+#include "settings/WorkingFolder.h"
 #include "ui/alarm/TimeOfDayCaption.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DoorIcon.h"
@@ -95,8 +96,10 @@ void TXMsgDlg::FormCreate()
         m_XQ.WndPlace(this);
     }
 
-    // The cursor starts at the beginning, or on the fallback's bold words.
-    if (MessageFile::load(QStringLiteral("Data.rtf"), *REd->document()))
+    // The cursor starts at the beginning, or on the fallback's bold words. Without a folder of
+    // the user's files there is no message of theirs.
+    const std::string &folder = m_XQ.dPath;
+    if (!folder.empty() && MessageFile::load(FileInFolder(folder, "Data.rtf"), *REd->document()))
         REd->setTextCursor(QTextCursor(REd->document()));
     else
         REd->setTextCursor(MessageFile::setFallback(*REd->document()));

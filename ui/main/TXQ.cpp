@@ -16,42 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-// The main window as the settings load and save see it.
-class TXQ::Host final : public SettingsHost
-{
-public:
-    explicit Host(TXQ &window)
-        : m_window(window)
-    {}
-
-    std::int32_t width() const override { return m_window.m_outer.width(); }
-    std::int32_t height() const override { return m_window.m_outer.height(); }
-    std::int32_t minWidth() const override { return m_window.m_outer.minWidth(); }
-    std::int32_t maxWidth() const override { return m_window.m_outer.maxWidth(); }
-    std::int32_t minHeight() const override { return m_window.m_outer.minHeight(); }
-    std::int32_t maxHeight() const override { return m_window.m_outer.maxHeight(); }
-    void setWidth(std::int32_t value) override { m_window.m_outer.setWidth(value); }
-    void setHeight(std::int32_t value) override { m_window.m_outer.setHeight(value); }
-    void setLeft(std::int32_t value) override { m_window.m_outer.setLeft(value); }
-    void setTop(std::int32_t value) override { m_window.m_outer.setTop(value); }
-    void placeInWorkArea() override { m_window.placeInWorkArea(); }
-    bool jikokuChecked() const override { return m_window.jikokuChecked(); }
-    void setJikokuChecked(bool checked) override
-    {
-        if (checked)
-            m_window.RBjikoku->setChecked(true);
-        else if (m_window.RBjikoku->isChecked())
-            m_window.RBjikan->setChecked(true);
-    }
-    NormalRect normalRect() const override
-    {
-        const PlaceRect r = m_window.m_outer.normalRect();
-        return {r.left, r.top, r.right, r.bottom};
-    }
-
-private:
-    TXQ &m_window;
-};
+#include <exception>
 
 TXQ::TXQ(Services services, WeekdayNames weekdays)
     : QWidget(nullptr)
@@ -61,7 +26,6 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
                std::move(weekdays),
                QCoreApplication::translate("DayCaption", DayCaptionPattern).toStdString())
     , m_outer(*this)
-    , m_host(std::make_unique<Host>(*this))
     , m_framed(*this, m_outer)
 {
     buildLayout();
@@ -78,31 +42,45 @@ void TXQ::FormCreate(const std::string &programPath, const std::string &filesFol
 {
     m_engine.DateCaption();
 
+    // Without a folder of the user's files the window starts with its defaults and reads no
+    // file of theirs from anywhere else.
     dPath = filesFolder;
-    SetWorkingFolder(dPath);
-    const SoundFile sound = FindSoundFile(dPath);
-    UseSound = sound.UseSound;
-    if (UseSound)
-        m_soundFile = sound.name;
-    DCFile = FindDoubleClickFile(dPath);
+    const bool hasFolder = !dPath.empty();
+    if (hasFolder) {
+        SetWorkingFolder(dPath);
+        const SoundFile sound = FindSoundFile(dPath);
+        UseSound = sound.UseSound;
+        if (UseSound)
+            m_soundFile = FileInFolder(dPath, sound.name);
+        DCFile = FindDoubleClickFile(dPath);
+    }
 
     setSizeLimits();
-    m_start = LoadSettings(SettingsFileName(dPath), *m_host, m_engine.stored, dialogGeometry);
-    m_engine.ResetTimer();
+    applySettings(hasFolder ? LoadSettings(SettingsFileName(dPath)) : StoredSettings{});
+    // A stored time that the clock cannot hold is reported once the creation is complete: the
+    // reset still leaves the countdown idle, and the help file is still registered.
+    std::exception_ptr resetError;
+    try {
+        m_engine.ResetTimer();
+    } catch (...) {
+        resetError = std::current_exception();
+    }
     XTimer->rearm();
     m_helpFile = ProgramLanguage::helpFile(QString::fromStdString(HelpFileOf(programPath)));
+    if (resetError)
+        std::rethrow_exception(resetError);
 }
 
 void TXQ::FormDestroy()
 {
     hide();
-    SaveSettings(dPath, *m_host, m_engine.stored, dialogGeometry);
+    SaveSettings(dPath, settingsToSave());
 }
 
 void TXQ::SaveLastKnown()
 {
     m_outer.keepLastKnown();
-    SaveSettings(dPath, *m_host, m_engine.stored, dialogGeometry);
+    SaveSettings(dPath, settingsToSave());
 }
 
 void TXQ::FormShow()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class AlarmHandler;
@@ -49,8 +50,8 @@ public:
     ~TXQ() override;
 
     // The creation steps, for a program at programPath whose user's files are in filesFolder
-    // (its own folder, or the user's). An error skips the rest of the steps and reaches the
-    // caller.
+    // (its own folder, or the user's; "" for none, when it could not be made). A stored time the
+    // clock cannot hold reaches the caller once every step has run.
     void FormCreate(const std::string &programPath, const std::string &filesFolder);
     // Hides the window and saves the settings; a refused write reaches the caller.
     void FormDestroy();
@@ -156,8 +157,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    class Host;
-
     void buildLayout();
     void bindCommands();
     void watchKeys();
@@ -165,6 +164,8 @@ private:
     bool pressDefaultOrCancel(const QKeyEvent &key);
     void nameForScreenReaders();
     void setSizeLimits();
+    void applySettings(const StoredSettings &stored);
+    StoredSettings settingsToSave() const;
     void placeInWorkArea();
     QSize startSize() const;
     void replayStartGeometry();
@@ -175,7 +176,6 @@ private:
     Services m_services;
     Countdown m_engine;
     FramedWindow m_outer;
-    std::unique_ptr<Host> m_host;
     AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;
     // How the clock row writes its minutes and seconds, in the language the program speaks.
@@ -183,7 +183,13 @@ private:
     std::string m_soundFile;
     WhenFramed m_framed;
     bool m_shown = false;
-    StartGeometry m_start;
+    // The main window's stored size, when the file holds a number for it, so that the window can
+    // judge it again once its frame is known.
+    struct StartGeometry
+    {
+        std::optional<std::int32_t> width;
+        std::optional<std::int32_t> height;
+    } m_start;
     // The outer corner that start-up gave the window, before the window manager framed it.
     QPoint m_startCorner;
 };

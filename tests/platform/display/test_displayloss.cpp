@@ -1,7 +1,7 @@
 // The end after a lost display, in child processes that call exit() as Qt's X11 platform does when
-// its connection breaks: the step runs and the process ends with 0 when the display is lost, on
-// the thread that armed it, while it is armed; it runs before the exit handlers registered
-// earlier, survives a SIGPIPE, and an exit on another thread leaves it armed.
+// its connection breaks: the step runs and the process ends with the step's exit code when the
+// display is lost, on the thread that armed it, while it is armed; it runs before the exit
+// handlers registered earlier, survives a SIGPIPE, and an exit on another thread leaves it armed.
 #include "platform/display/DisplayLoss.h"
 
 #include <QTest>
@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include <sys/wait.h>
@@ -30,15 +31,35 @@ extern "C" void earlierHandler()
     say('h');
 }
 
-enum class Scenario { Lost, NotLost, Disarmed, OtherThreadFirst, AfterSigpipe, SecondObject };
+enum class Scenario {
+    Lost,
+    NotLost,
+    Disarmed,
+    OtherThreadFirst,
+    AfterSigpipe,
+    SecondObject,
+    StepFails,
+    StepThrows
+};
 
 [[noreturn]] void runChild(Scenario scenario)
 {
     if (scenario == Scenario::SecondObject)
-        DisplayLoss([] { say('1'); }, [] { return true; });
+        DisplayLoss(
+            [] {
+                say('1');
+                return 0;
+            },
+            [] { return true; });
     std::atexit(&earlierHandler);
     auto armed = std::make_unique<DisplayLoss>(
-        [] { say('s'); }, [scenario] { return scenario != Scenario::NotLost; });
+        [scenario] {
+            say('s');
+            if (scenario == Scenario::StepThrows)
+                throw std::runtime_error("refused");
+            return scenario == Scenario::StepFails ? 1 : 0;
+        },
+        [scenario] { return scenario != Scenario::NotLost; });
     switch (scenario) {
     case Scenario::Disarmed:
         armed.reset();
@@ -111,6 +132,8 @@ void TestDisplayLoss::exitRunsTheStep_data()
     QTest::newRow("a write to the broken connection came first")
         << Scenario::AfterSigpipe << 0 << QByteArray("s");
     QTest::newRow("the second object of the run") << Scenario::SecondObject << 0 << QByteArray("s");
+    QTest::newRow("the step reports a failure") << Scenario::StepFails << 1 << QByteArray("s");
+    QTest::newRow("the step throws") << Scenario::StepThrows << 1 << QByteArray("s");
 }
 
 void TestDisplayLoss::exitRunsTheStep()

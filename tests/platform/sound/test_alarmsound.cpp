@@ -82,7 +82,8 @@ void TestAlarmSound::soundAtTheAlarm()
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(rendered));
     SdlMediaPlayer player;
     AlarmRig rig(files);
-    QCOMPARE(QString::fromStdString(rig.XQ->soundFile()), sound);
+    // The sound file by its full path in the user's folder.
+    QCOMPARE(QString::fromStdString(rig.XQ->soundFile()), rig.folder.filePath(sound));
     QVERIFY(rig.XQ->UseSound);
     // The real player in place of the rig's fake one.
     auto sequence = std::make_unique<AlarmSequence>(

@@ -78,7 +78,8 @@ void TestAlarmSequence::withSoundPlaysOnceAndStopsWithTheDialog()
 {
     AlarmRig rig(Files{{"alarm.wav", Wav}});
     QVERIFY(rig.XQ->UseSound);
-    QCOMPARE(QByteArray::fromStdString(rig.player.fileName), "alarm.wav");
+    QCOMPARE(QByteArray::fromStdString(rig.player.fileName),
+             QFile::encodeName(rig.folder.filePath("alarm.wav")));
     armAndReachAlarm(rig);
     QCOMPARE(rig.beep.beeps, 0);
 
@@ -127,7 +128,8 @@ void TestAlarmSequence::namesReachTheOpenerAndThePlayerAsBytes()
                  {"日", "月", "火", "水", "木", "金", "土"},
                  RawFiles{{"ダブルクリック/" + document, "note"}, {sound, Wav}});
     QVERIFY(rig.XQ->UseSound);
-    QCOMPARE(QByteArray::fromStdString(rig.player.fileName), sound);
+    QCOMPARE(QByteArray::fromStdString(rig.player.fileName),
+             QFile::encodeName(rig.folder.path()) + '/' + sound);
     armAndReachAlarm(rig);
     rig.whenShown([&] { rig.XMsgDlg->BtnOK->click(); });
     rig.tick();

@@ -1,14 +1,21 @@
+#include "message/MessageFile.h"
 #include "tests/ui/alarm/AlarmRig.h"
 #include "ui/main/BalloonHint.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Action = std::function<void(TXMsgDlg &)>;
 Q_DECLARE_METATYPE(Action)
@@ -31,6 +38,8 @@ private slots:
     void caption();
     void fallbackText();
     void messageFile();
+    void messageOnlyFromTheUsersFolder_data();
+    void messageOnlyFromTheUsersFolder();
     void storedGeometry_data();
     void storedGeometry();
     void focusReturnsWhereItWas();
@@ -292,6 +301,60 @@ void TestTXMsgDlg::messageFile()
 {
     AlarmRig rig(Files{{"Data.rtf", "{\\rtf1\\ansi {\\b Wake} up\\par}"}});
     QCOMPARE(rig.XMsgDlg->REd->toPlainText().trimmed(), "Wake up");
+}
+
+void TestTXMsgDlg::messageOnlyFromTheUsersFolder_data()
+{
+    QTest::addColumn<QByteArray>("folder"); // the name of the user's folder; empty for none
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("the user's folder, whatever the working folder")
+        << QByteArray("mine") << QStringLiteral("Wake up");
+    QTest::newRow("a folder name that is not UTF-8")
+        << QByteArray("ren\xe9") << QStringLiteral("Wake up");
+    QTest::newRow("no folder: the fallback, not the working folder's message")
+        << QByteArray() << MessageFile::fallbackText();
+}
+
+// The message is read by its full path in the user's folder. A folder that could not be made
+// leaves the fallback, never the message of the folder the program was started in.
+void TestTXMsgDlg::messageOnlyFromTheUsersFolder()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, text);
+
+    QTemporaryDir base;
+    const QByteArray root = QFile::encodeName(base.path());
+    const auto writeMessage = [](const QByteArray &dir, const QByteArray &rtf) {
+        QVERIFY(::mkdir(dir.constData(), 0700) == 0);
+        const QByteArray path = dir + "/Data.rtf";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, rtf.constData(), static_cast<std::size_t>(rtf.size())),
+                 static_cast<ssize_t>(rtf.size()));
+        ::close(fd);
+    };
+    writeMessage(root + "/started-here", "{\\rtf1\\ansi A stranger's message\\par}");
+    if (!folder.isEmpty())
+        writeMessage(root + "/" + folder, "{\\rtf1\\ansi Wake up\\par}");
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&before, &base] {
+        QDir::setCurrent(before);
+        removeTree(base.path());
+    });
+    QVERIFY(::chdir((root + "/started-here").constData()) == 0);
+
+    FakeClock clock;
+    FakeBoxes boxes;
+    FakeScreens screens;
+    FakeHelp help;
+    TXQ XQ({clock, boxes, screens, help}, {"日", "月", "火", "水", "木", "金", "土"});
+    XQ.XTimer->stop();
+    XQ.FormCreate((root + "/XQTM").toStdString(),
+                  folder.isEmpty() ? std::string() : (root + "/" + folder).toStdString());
+    TXMsgDlg XMsgDlg(XQ, help, clock);
+    XMsgDlg.FormCreate();
+    QCOMPARE(XMsgDlg.REd->toPlainText().trimmed(), text.replace("\r\n", "\n").trimmed());
 }
 
 void TestTXMsgDlg::storedGeometry_data()

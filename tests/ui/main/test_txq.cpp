@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +144,10 @@ private slots:
     void usersFilesApartFromTheProgram();
     void outOfRangeStoredTimeIsReported_data();
     void outOfRangeStoredTimeIsReported();
+    void startReadsTheSettingsOnce();
+    void noFolderStartsWithTheDefaults();
+    void storedSizeWithinLimits_data();
+    void storedSizeWithinLimits();
     void hints();
     void screenReaderNames_data();
     void screenReaderNames();
@@ -736,9 +743,98 @@ void TestTXQ::outOfRangeStoredTimeIsReported()
         reported = ErrorReportText(QString::fromUtf8(e.what()));
     }
     QCOMPARE(reported, report);
-    // After an error the rest of the creation is skipped: no help file registered.
-    QCOMPARE(rig.XQ->helpFile().isEmpty(), !report.isEmpty());
     QVERIFY(rig.boxes.shown.empty());
+
+    // After the report the window is as after any start: nothing counts, Pause is disabled, and
+    // the help file is registered.
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(!rig.XQ->BtnQ->isEnabled());
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
+    QCOMPARE(rig.XQ->helpFile(), rig.folder.filePath("XQTM.chm"));
+    rig.XQ->FormKeyDown(Qt::Key_F1);
+    QCOMPARE(rig.help.requests.size(), 1u);
+    QCOMPARE(rig.help.requests[0].first, rig.folder.filePath("XQTM.chm"));
+}
+
+// The settings file is opened once at the start, whatever it holds; with no folder of the user's
+// files, no file is read at all.
+void TestTXQ::startReadsTheSettingsOnce()
+{
+    Rig rig(QByteArray("[XQ]\r\nX_W=200\r\nX_L=5\r\n[Set]\r\nJikoku=1\r\nAHS=9\r\n"), false);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(rig.folder.path()).constData(), IN_OPEN)
+            >= 0);
+    rig.create();
+    QCOMPARE(rig.XQ->width(), 200);
+    QCOMPARE(rig.jikoku(), "9:0:0");
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0)
+                opened << QFile::decodeName(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    QCOMPARE(opened.count(QStringLiteral("XQTM.ini")), 1);
+}
+
+void TestTXQ::noFolderStartsWithTheDefaults()
+{
+    Rig rig(QByteArray(), false);
+    QVERIFY(QDir::setCurrent(rig.folder.path()));
+    QFile strange(rig.folder.filePath("XQTM.ini"));
+    QVERIFY(strange.open(QIODevice::WriteOnly));
+    strange.write("[Set]\r\nJikoku=1\r\nBMS=9\r\n");
+    strange.close();
+    QVERIFY(QDir(rig.folder.path()).mkpath("ダブルクリック"));
+    QFile other(rig.folder.filePath("ダブルクリック/note.txt"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    rig.XQ
+        = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
+    rig.XQ->XTimer->stop();
+    rig.XQ->FormCreate(rig.folder.filePath("XQTM").toStdString(), std::string());
+    QVERIFY(rig.XQ->RBjikan->isChecked());
+    QCOMPARE(rig.jikan(), "0:3:0");
+    QVERIFY(rig.XQ->DCFile.empty());
+    QVERIFY(!rig.XQ->UseSound);
+    rig.XQ->FormDestroy();
+    QVERIFY(rig.ini().contains("BMS=9"));
+}
+
+void TestTXQ::storedSizeWithinLimits_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QSize>("size");
+
+    // Limits: width 152 ... 224, height 46 ... 272, which is the laid-out size.
+    QTest::newRow("no file keeps the laid-out size") << QByteArray() << QSize(224, 272);
+    QTest::newRow("exactly the minimum width and height")
+        << QByteArray("[XQ]\r\nX_W=152\r\nX_H=46\r\n") << QSize(152, 46);
+    QTest::newRow("exactly the maximum width and height")
+        << QByteArray("[XQ]\r\nX_W=224\r\nX_H=272\r\n") << QSize(224, 272);
+    QTest::newRow("one above the maximum width is ignored")
+        << QByteArray("[XQ]\r\nX_W=225\r\nX_H=100\r\n") << QSize(224, 100);
+    QTest::newRow("one below the minimum height is ignored")
+        << QByteArray("[XQ]\r\nX_W=160\r\nX_H=45\r\n") << QSize(160, 272);
+    QTest::newRow("negative width") << QByteArray("[XQ]\r\nX_W=-200\r\n") << QSize(224, 272);
+    QTest::newRow("garbage keeps the size")
+        << QByteArray("[XQ]\r\nX_W=wide\r\nX_H=1.5\r\n") << QSize(224, 272);
+    QTest::newRow("hexadecimal width") << QByteArray("[XQ]\r\nX_W=$A0\r\n") << QSize(160, 272);
+}
+
+void TestTXQ::storedSizeWithinLimits()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QSize, size);
+    Rig rig(ini.isEmpty() ? QByteArray() : ini);
+    QCOMPARE(rig.XQ->size(), size);
 }
 
 void TestTXQ::hints()
