@@ -43,24 +43,24 @@ std::string SettingsFileName(const std::string &dPath)
 
 StoredSettings LoadSettings(const std::string &fileName)
 {
-    const IniText ini = IniFile(fileName).read();
+    const IniText Ini = IniFile(fileName).read();
     StoredSettings s;
-    s.X_W = ini.integer(SectionXQ, "X_W");
-    s.X_H = ini.integer(SectionXQ, "X_H");
-    s.X_L = ini.integer(SectionXQ, "X_L");
-    s.X_T = ini.integer(SectionXQ, "X_T");
-    if (const std::optional<std::int32_t> jikoku = ini.integer(SectionSet, "Jikoku"))
+    s.X_W = Ini.integer(SectionXQ, "X_W");
+    s.X_H = Ini.integer(SectionXQ, "X_H");
+    s.X_L = Ini.integer(SectionXQ, "X_L");
+    s.X_T = Ini.integer(SectionXQ, "X_T");
+    if (const std::optional<std::int32_t> jikoku = Ini.integer(SectionSet, "Jikoku"))
         s.Jikoku = *jikoku != 0;
-    s.AHS = low16(ini.integer(SectionSet, "AHS"));
-    s.AMS = low16(ini.integer(SectionSet, "AMS"));
-    s.ASS = low16(ini.integer(SectionSet, "ASS"));
-    s.BHS = low16(ini.integer(SectionSet, "BHS"));
-    s.BMS = low16(ini.integer(SectionSet, "BMS"));
-    s.BSS = low16(ini.integer(SectionSet, "BSS"));
-    s.M_T = ini.integer(SectionXQ, "M_T");
-    s.M_L = ini.integer(SectionXQ, "M_L");
-    s.M_H = ini.integer(SectionXQ, "M_H");
-    s.M_W = ini.integer(SectionXQ, "M_W");
+    s.AHS = low16(Ini.integer(SectionSet, "AHS"));
+    s.AMS = low16(Ini.integer(SectionSet, "AMS"));
+    s.ASS = low16(Ini.integer(SectionSet, "ASS"));
+    s.BHS = low16(Ini.integer(SectionSet, "BHS"));
+    s.BMS = low16(Ini.integer(SectionSet, "BMS"));
+    s.BSS = low16(Ini.integer(SectionSet, "BSS"));
+    s.M_T = Ini.integer(SectionXQ, "M_T");
+    s.M_L = Ini.integer(SectionXQ, "M_L");
+    s.M_H = Ini.integer(SectionXQ, "M_H");
+    s.M_W = Ini.integer(SectionXQ, "M_W");
     return s;
 }
 
@@ -68,8 +68,8 @@ void SaveSettings(const std::string &dPath, const StoredSettings &s)
 {
     if (!FolderExists(dPath))
         return;
-    IniFile ini(SettingsFileName(dPath));
-    ini.removeLeftovers();
+    IniFile Ini(SettingsFileName(dPath));
+    Ini.removeLeftovers();
 
     Values v;
     v.add(SectionXQ, "X_W", s.X_W);
@@ -87,5 +87,5 @@ void SaveSettings(const std::string &dPath, const StoredSettings &s)
     v.add(SectionXQ, "M_L", s.M_L);
     v.add(SectionXQ, "M_H", s.M_H);
     v.add(SectionXQ, "M_W", s.M_W);
-    ini.write(v.list());
+    Ini.write(v.list());
 }
