@@ -7,10 +7,23 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The folder the packaged program keeps the user's files in, so that both find the same files.
-# A relative XDG_DATA_HOME is not a valid one and counts as unset.
+# The folder the packaged program keeps the user's files in, found as it finds it, so that both
+# find the same files. A relative XDG_DATA_HOME is not a valid one and counts as unset; without
+# HOME, the home folder is the account's in the password database.
 data=${XDG_DATA_HOME:-}
-[[ $data == /* ]] || data=${HOME:?start.sh: HOME is not set}/.local/share
+if [[ $data != /* ]]; then
+    home=${HOME:-}
+    [ -n "$home" ] || home=$(getent passwd "$(id -u)" | cut -d: -f6) || home=""
+    if [ -n "${HOME:-}" ] && [[ $home != /* ]]; then
+        echo "start.sh: HOME is not an absolute path: $(printf '%q' "$HOME")" >&2
+        exit 1
+    elif [[ $home != /* ]]; then
+        echo "start.sh: HOME is not set, and the password database names no home folder for" \
+             "user $(id -u); set HOME or XDG_DATA_HOME" >&2
+        exit 1
+    fi
+    data=$home/.local/share
+fi
 folder=$data/XQTimer
 # No menu entry can start a program there.
 if [[ $folder == *[[:cntrl:]]* ]]; then
@@ -46,6 +59,17 @@ done <"$program_files"
 shopt -u nocasematch
 rm -rf -- "$trial"
 
+# The folder and each missing one above it are private to the user (mode 0700), as the program
+# makes them; the install would make them with the usual modes. Folders that exist keep theirs.
+missing=()
+path=$folder
+while [ -n "$path" ] && [ ! -d "$path" ]; do
+    missing=("$path" "${missing[@]}")
+    path=${path%/*}
+done
+for path in "${missing[@]}"; do
+    [ -d "$path" ] || mkdir -m 0700 -- "$path"
+done
 cmake --install build-program --prefix "$folder" >/dev/null
 scripts/move-dist.sh dist/XQTimer "$folder" "$program_files"
 if ! scripts/register.sh "$folder"; then
