@@ -207,6 +207,7 @@ while IFS= read -r -d '' entry; do
         # A folder the new place already has takes the files in; one whose name is taken by a
         # file there cannot, and the files below it are kept back as taken names.
         if [ -d "$to" ] || [ -e "$to" ] || [ -L "$to" ] || [ ! -d "${to%/*}" ]; then continue; fi
+        staging
         enter "$name"
         msg=$(mkdir -- "$to" 2>&1) || fail "cannot make $(shown "$new_arg/$name"): $(reason "$msg")"
         made+=("$name")
@@ -309,36 +310,36 @@ names() {
     done
     printf '%s' "${out%, }"
 }
-parts=()
+pieces=()
 if ! $copied_before; then
     if [ "$copied" -gt 0 ]; then
-        parts+=("Copied $(files "$copied") of yours from $(shown "$old_arg") to $(shown "$new_arg")")
+        pieces+=("Copied $(files "$copied") of yours from $(shown "$old_arg") to $(shown "$new_arg")")
     else
-        parts+=("Found no files of yours in $(shown "$old_arg") to copy to $(shown "$new_arg")")
+        pieces+=("Found no files of yours in $(shown "$old_arg") to copy to $(shown "$new_arg")")
     fi
-    parts[0]+=", where the program lives now"
+    pieces[0]+=", where the program lives now"
 elif [ "$copied" -gt 0 ]; then
-    parts+=("Copied $(files "$copied") of yours from $(shown "$old_arg") to $(shown "$new_arg")\
+    pieces+=("Copied $(files "$copied") of yours from $(shown "$old_arg") to $(shown "$new_arg")\
  that could not be read before")
 fi
 if [ ${#kept[@]} -gt 0 ]; then
-    parts+=("left out $(files ${#kept[@]}) whose name it already has ($(names "${kept[@]}"))")
+    pieces+=("left out $(files ${#kept[@]}) whose name it already has ($(names "${kept[@]}"))")
 fi
 if [ ${#unread_now[@]} -gt 0 ]; then
     still=""
     if $copied_before; then still="still "; fi
-    parts+=("${still}cannot read $(names "${unread_now[@]}"): left in $(shown "$old_arg"), to be\
+    pieces+=("${still}cannot read $(names "${unread_now[@]}"): left in $(shown "$old_arg"), to be\
  copied at a later start once it can be read")
 fi
 if ! $copied_before && [ ${#unread_now[@]} -eq 0 ]; then
-    parts+=("$(shown "$old_arg") is left in place and no longer used")
+    pieces+=("$(shown "$old_arg") is left in place and no longer used")
 elif ! $copied_before; then
-    parts+=("$(shown "$old_arg") is left in place")
+    pieces+=("$(shown "$old_arg") is left in place")
 fi
-if [ ${#parts[@]} -gt 0 ]; then
-    line=${parts[0]}
-    for part in "${parts[@]:1}"; do line+="; $part"; done
-    # A line that begins with a part that is not its first begins with a capital.
+if [ ${#pieces[@]} -gt 0 ]; then
+    line=${pieces[0]}
+    for piece in "${pieces[@]:1}"; do line+="; $piece"; done
+    # The line begins with a capital, whichever piece comes first.
     echo "${line^}."
 fi
 if $resaved; then
