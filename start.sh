@@ -7,12 +7,25 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The folder the packaged program keeps the user's files in, so that both find the same files.
-# A relative XDG_DATA_HOME is not a valid one and counts as unset.
+# The folder the packaged program keeps the user's files in, found as it finds it, so that both
+# find the same files. A relative XDG_DATA_HOME is not a valid one and counts as unset; without
+# HOME, the home folder is the account's in the password database.
 data=${XDG_DATA_HOME:-}
-[[ $data == /* ]] || data=${HOME:?start.sh: HOME is not set}/.local/share
+if [[ $data != /* ]]; then
+    home=${HOME:-}
+    [ -n "$home" ] || home=$(getent passwd "$(id -u)" | cut -d: -f6) || home=""
+    if [ -n "${HOME:-}" ] && [[ $home != /* ]]; then
+        echo "start.sh: HOME is not an absolute path: $(printf '%q' "$HOME")" >&2
+        exit 1
+    elif [[ $home != /* ]]; then
+        echo "start.sh: HOME is not set, and the password database names no home folder for" \
+             "user $(id -u); set HOME or XDG_DATA_HOME" >&2
+        exit 1
+    fi
+    data=$home/.local/share
+fi
 folder=$data/XQTimer
-# The install manifest lists one file a line, and no menu entry can start a program there.
+# No menu entry can start a program there.
 if [[ $folder == *[[:cntrl:]]* ]]; then
     echo "start.sh: cannot install into $(printf '%q' "$folder"): its path holds a control" \
          "character (a newline, a tab, ...); set XDG_DATA_HOME to another folder" >&2
@@ -26,26 +39,39 @@ cmake -S . -B build-program -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_WERR
 cmake --build build-program
 
 # The install writes into the folder that holds the user's files, so it must write nothing that
-# the program reads as one of theirs: a trial install in the build folder lists its files first.
+# the program reads as one of theirs: a trial install in the build folder lists its files first,
+# by their names below it, each ended by NUL. These are the program's own, which the copy from
+# dist/XQTimer leaves out. The install's own manifest cannot name them: it splits names at ";".
 trial=$PWD/build-program/trial-install
+program_files=build-program/program-files
 rm -rf -- "$trial"
 cmake --install build-program --prefix "$trial" >/dev/null
+(cd "$trial" && find . -mindepth 1 -printf '%P\0') >"$program_files"
 shopt -s nocasematch
-while IFS= read -r file; do
-    name=${file#"$trial"/}
-    while [[ $name == ./* || $name == */./* ]]; do name=${name#./}; name=${name//\/.\//\/}; done
+while IFS= read -r -d '' name; do
     case $name in
     XQTM.ini | Data.rtf | *.wav | *.mid | *.ogg | *.flac | *.mp3 | ダブルクリック | ダブルクリック/*)
         echo "start.sh: the build installs $name, a name of the user's own files;" \
              "nothing was installed in $folder" >&2
         exit 1 ;;
     esac
-done <build-program/install_manifest.txt
+done <"$program_files"
 shopt -u nocasematch
 rm -rf -- "$trial"
 
+# The folder and each missing one above it are private to the user (mode 0700), as the program
+# makes them; the install would make them with the usual modes. Folders that exist keep theirs.
+missing=()
+path=$folder
+while [ -n "$path" ] && [ ! -d "$path" ]; do
+    missing=("$path" "${missing[@]}")
+    path=${path%/*}
+done
+for path in "${missing[@]}"; do
+    [ -d "$path" ] || mkdir -m 0700 -- "$path"
+done
 cmake --install build-program --prefix "$folder" >/dev/null
-scripts/move-dist.sh dist/XQTimer "$folder" build-program/install_manifest.txt
+scripts/move-dist.sh dist/XQTimer "$folder" "$program_files"
 if ! scripts/register.sh "$folder"; then
     echo "start.sh: the application menu was not updated; starting the program all the same" >&2
 fi

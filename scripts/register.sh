@@ -10,7 +10,10 @@
 #   scripts/register.sh --no-autostart   stop starting at login, keep the menu entry
 #   scripts/register.sh --unregister     remove exactly the files that registering adds
 # Honours XDG_DATA_HOME and XDG_CONFIG_HOME when they are absolute paths, as the XDG base directory
-# rules say. Menus watch these folders, so no logout is needed.
+# rules say; without HOME, the home folder is the account's in the password database, as the
+# program finds it. A data or config folder that is missing is made with mode 0700, and so is each
+# missing folder above it; the folders below them get the usual modes. Menus watch these folders,
+# so no logout is needed.
 # Once on, starting at login stays on when the program is registered again, for its new folder.
 # Registering removes the files that older versions wrote under the name xqtm, so that no second
 # entry stays behind; a login entry of theirs keeps starting at login on.
@@ -18,9 +21,21 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 app_id=io.github.xqtimer.XQTimer
 data=${XDG_DATA_HOME:-}
-[[ $data == /* ]] || data=$HOME/.local/share
 config=${XDG_CONFIG_HOME:-}
-[[ $config == /* ]] || config=$HOME/.config
+if [[ $data != /* || $config != /* ]]; then
+    home=${HOME:-}
+    [ -n "$home" ] || home=$(getent passwd "$(id -u)" | cut -d: -f6) || home=""
+    if [ -n "${HOME:-}" ] && [[ $home != /* ]]; then
+        echo "register.sh: HOME is not an absolute path: $(printf '%q' "$HOME")" >&2
+        exit 1
+    elif [[ $home != /* ]]; then
+        echo "register.sh: HOME is not set, and the password database names no home folder for" \
+             "user $(id -u); set HOME, or XDG_DATA_HOME and XDG_CONFIG_HOME" >&2
+        exit 1
+    fi
+    [[ $data == /* ]] || data=$home/.local/share
+    [[ $config == /* ]] || config=$home/.config
+fi
 entry=$data/applications/$app_id.desktop
 autostart=$config/autostart/$app_id.desktop
 icons=$data/icons/hicolor
@@ -41,6 +56,19 @@ remove_old() {
 usage() {
     echo "usage: register.sh [--autostart] [PROGRAM_FOLDER] | --no-autostart | --unregister" >&2
     exit 2
+}
+
+# Makes the folder $1 and each missing folder above it with mode 0700, private to the user;
+# folders that exist keep their modes.
+private_folder() {
+    local path=$1 missing=()
+    while [ -n "$path" ] && [ ! -d "$path" ]; do
+        missing=("$path" "${missing[@]}")
+        path=${path%/*}
+    done
+    for path in "${missing[@]}"; do
+        [ -d "$path" ] || mkdir -m 0700 -- "$path"
+    done
 }
 
 # Tells icon caches that the theme changed; they compare the folder's time stamp.
@@ -119,6 +147,7 @@ install_file() { # source target
 
 program=$(exec_arg "$folder/XQTM")
 open_folder="$program --open-folder"
+private_folder "$data"
 mkdir -p "$(dirname "$entry")"
 # The main section's Exec comes before the action's; each line is replaced by its own rule.
 # awk reads the values from the environment: -v would undo their backslashes.
@@ -134,6 +163,7 @@ mv -f "$entry.new" "$entry"
 
 # The login entry is the menu entry's main section: the same program, without the folder action.
 if $with_autostart || [ -e "$autostart" ] || [ -e "$config/autostart/xqtm.desktop" ]; then
+    private_folder "$config"
     mkdir -p "$(dirname "$autostart")"
     awk '/^\[Desktop Action / { exit } /^Actions=/ || /^$/ { next } { print }' "$entry" \
         >"$autostart.new"

@@ -158,6 +158,50 @@ done <<EOF
 rel-data|rel-config|$home/.local/share/XQTimer|$home/.config
 $tmp/abs-data|$tmp/abs-config|$tmp/abs-data/XQTimer|$tmp/abs-config
 EOF
+
+# The data and config homes, when missing, are made private (mode 0700) with each missing folder
+# above them, while a folder that exists keeps its mode and those below the homes get the usual
+# modes. Without HOME, or with an empty one, the home is the account's in the password database,
+# here a stand-in that knows only the current user.
+account="$tmp/account home"
+other_home="$tmp/other home"
+mkdir -p "$tmp/bin" "$account" "$other_home" "$tmp/x"
+printf '#!/bin/sh\n[ "$1 $2" = "passwd %s" ] || exit 2\necho "user:x:%s:%s::%s:/bin/sh"\n' \
+    "$(id -u)" "$(id -u)" "$(id -g)" "$account" >"$tmp/bin/getent"
+chmod +x "$tmp/bin/getent"
+chmod 751 "$account" "$other_home"
+chmod 750 "$tmp/x"
+# HOME (unset: -) | XDG_DATA_HOME | XDG_CONFIG_HOME | data home | config home | the folders that
+# exist above them
+while IFS='|' read -r home_var data config data_home config_home data_above config_above; do
+    rm -rf "$account/.local" "$account/.config" "$other_home/.config" "$tmp/x/deep"
+    if [ "$home_var" = - ]; then unset_home=(-u HOME); else unset_home=(HOME="$home_var"); fi
+    case="HOME '$home_var', data home '$data'"
+    (umask 022 && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME "${unset_home[@]}" PATH="$tmp/bin:$PATH" \
+        ${data:+XDG_DATA_HOME=$data} ${config:+XDG_CONFIG_HOME=$config} \
+        "$script" --autostart "$folder") || fail "$case: exit code $?"
+    [ -f "$data_home/applications/$id.desktop" ] && [ -f "$config_home/autostart/$id.desktop" ] \
+        || fail "$case: the entries are not in $data_home and $config_home"
+    for pair in "$data_home|$data_above" "$config_home|$config_above"; do
+        made=${pair%|*}
+        above=${pair#*|}
+        while [ "$made" != "$above" ]; do
+            [ "$(stat -c %a "$made")" = 700 ] || fail "$case: $made has mode $(stat -c %a "$made")"
+            made=${made%/*}
+        done
+    done
+    [ "$(stat -c %a "$account" "$other_home" "$tmp/x")" = $'751\n751\n750' ] \
+        || fail "$case: a folder that existed changed its mode"
+    for sub in "$data_home/applications" "$data_home/icons/hicolor/48x48/apps" \
+               "$config_home/autostart"; do
+        [ "$(stat -c %a "$sub")" = 755 ] || fail "$case: $sub has mode $(stat -c %a "$sub")"
+    done
+done <<EOF
+-|||$account/.local/share|$account/.config|$account|$account
+|$tmp/x/deep/data||$tmp/x/deep/data|$account/.config|$tmp/x|$account
+$other_home||$tmp/x/deep/config|$other_home/.local/share|$tmp/x/deep/config|$other_home|$tmp/x
+EOF
+
 if "$script" --autostart --unregister 2>/dev/null; then
     fail "accepted --unregister with --autostart"
 fi
