@@ -64,8 +64,8 @@ mapfile -t missing_desktops < <(not_installed "${desktops[@]}")
 # on a desktop just installed. apt-get waits for dpkg's lock itself, as long as DPkg::Lock::Timeout
 # says; apt-get update takes the package lists' lock at once or fails, so that lock is waited for
 # here, as long.
-wait=600
-apt_get=(apt-get -o "DPkg::Lock::Timeout=$wait")
+lock_wait=600
+apt_get=(apt-get -o "DPkg::Lock::Timeout=$lock_wait")
 # The locks where apt's configuration has them: lock-frontend beside dpkg's status file, and lock
 # in the lists' folder.
 dpkg_status=/var/lib/dpkg/status
@@ -89,14 +89,14 @@ holder() {
 say_waiting() {
     local who
     who=$(holder "$1")
-    [ -z "$who" ] || echo "Waiting up to $((wait / 60)) minutes for $who to release $1"
+    [ -z "$who" ] || echo "Waiting up to $((lock_wait / 60)) minutes for $who to release $1"
 }
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 say_waiting "$lists_lock"
-for ((waited = 0; waited < wait; waited++)); do
+for ((waited = 0; waited < lock_wait; waited++)); do
     [ -n "$(holder "$lists_lock")" ] || break
     sleep 1
 done
