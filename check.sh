@@ -20,7 +20,7 @@ ctest --test-dir build-fuzz --output-on-failure
 
 # The Debian package of the committed tree, checked by lintian, appstreamcli and
 # desktop-file-validate; its tests ran above, so the package build leaves them out. Then the
-# program as the package installs it, run by an unprivileged user and by root.
-DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck scripts/package.sh build-package
-deb=build-package/xqtm_$(dpkg-parsechangelog -SVersion)_$(dpkg-architecture -qDEB_HOST_ARCH).deb
+# program as the package installs it, run by an unprivileged user and by root. package.sh names the
+# .deb it built, whose version is HEAD's, which the working tree's may not be.
+deb=$(DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck scripts/package.sh build-package)
 tests/package/test_installed.sh "$deb"

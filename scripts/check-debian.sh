@@ -7,14 +7,21 @@
 #   scripts/check-debian.sh [--release R | R] [--root DIR] [--new] [--no-clone]
 #                           [--start | -- COMMAND...]
 #     --release R  the Debian release (default trixie; bookworm, sid, ...)
-#     --root DIR   where the Debian root lives (default $XQ_DEBIAN_ROOT, else /var/tmp/xqtm-debian-R)
-#     --new        throw an existing root away and make it anew
+#     --root DIR   where the Debian root lives (default $XQ_DEBIAN_ROOT, else
+#                  /var/cache/xqtm-debian/R, a folder that only root may write to)
+#     --new        throw an existing root that this script made away and make it anew
 #     --no-clone   run in the clone the last run left in the root, with its build folders, instead
 #                  of cloning anew (to look into a failure without building everything again)
 #     --start      run start.sh's build and install steps, without starting the program
 #     COMMAND      what to run in the clone (default ./check.sh), e.g. -- bash -c 'make; ./check.sh'
+# A root is used only if it, each folder above it and the folders that the script writes or mounts
+# into are real folders, not links, that root owns and no one else may write to (a folder above it
+# may be one like /tmp, where only an entry's owner may rename or delete it); else the script stops
+# before it runs anything. A root that an earlier version left in /var/tmp/xqtm-debian-R is moved
+# to the default place if it passes those checks; else it is left alone and a new one made.
 # XQ_DEBIAN_MIRROR names the Debian mirror (default http://deb.debian.org/debian). Says how long
-# each step took and exits with the command's exit code.
+# each step took and exits with the command's exit code. XQ_CHECK_DEBIAN_VAR, for the tests, names
+# a folder that stands for /var, where the default roots and the old place are looked for.
 set -euo pipefail
 self=$(realpath "${BASH_SOURCE[0]}")
 repo=$(cd "$(dirname "$self")/.." && pwd)
@@ -56,11 +63,32 @@ if $start; then
     # start.sh ends by starting the program; everything before that is the build.
     command=(bash -c 'sed "/^exec /d" start.sh >.start-build.sh && exec bash .start-build.sh')
 fi
-root=${root:-/var/tmp/xqtm-debian-$release}
+var=${XQ_CHECK_DEBIAN_VAR:-/var}
+roots=$var/cache/xqtm-debian
+# Where earlier versions of this script made the root, in a folder where anyone may write.
+old_root=$var/tmp/xqtm-debian-$release
+default_root=false
+[ -n "$root" ] || { root=$roots/$release; default_root=true; }
 mirror=${XQ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 [ "$(id -u)" -eq 0 ] || die "must run as root (debootstrap, mount and pivot_root need it); try: sudo $0 ${args[*]}"
 [ -f /etc/debian_version ] || die "runs on Debian only (debootstrap and apt make the root)"
+
+# Paths are compared as findmnt prints them, which escapes blanks and the like.
+[[ $root =~ ^/[A-Za-z0-9._/+-]*$ ]] || die "--root must be an absolute path of letters, digits and ._+-/: $root"
+[[ $var =~ ^/[A-Za-z0-9._/+-]+$ ]] || die "XQ_CHECK_DEBIAN_VAR must be an absolute path of letters, digits and ._+-/: $var"
+root=$(realpath -m "$root")
+# The system's folders, and those that hold other things than a root (what --new would delete).
+case ${root%/}/ in
+/ | /bin/* | /boot/* | /dev/* | /etc/* | /lib*/* | /proc/* | /run/* | /sbin/* | /sys/* | /usr/* | \
+    /home/ | /media/ | /mnt/ | /opt/ | /root/ | /srv/ | /tmp/ | /var/ | /var/cache/ | /var/lib/ | \
+    /var/tmp/ | "$(realpath -m "$roots")"/)
+    die "refusing to make a Debian root at $root" ;;
+"$repo"/*) die "the Debian root must lie outside the repository: $root" ;;
+esac
+case $repo/ in
+"$root"/*) die "the Debian root must not hold the repository: $root" ;;
+esac
 for tool in pivot_root findmnt mountpoint unshare flock git; do
     command -v "$tool" >/dev/null || die "$tool is missing"
 done
@@ -76,25 +104,16 @@ if [ "${XQ_CHECK_DEBIAN_NAMESPACE:-}" != "$$" ]; then
     XQ_CHECK_DEBIAN_NAMESPACE=$$ exec unshare --mount --propagation private -- "$self" "${args[@]}"
 fi
 unset XQ_CHECK_DEBIAN_NAMESPACE
+# Only root may write to what the script makes (the root, its folder, the clone), whatever the
+# caller's umask, so that the next run may use it.
+umask 022
 
-# Paths are compared as findmnt prints them, which escapes blanks and the like.
-[[ $root =~ ^/[A-Za-z0-9._/+-]+$ ]] || die "--root must be an absolute path of letters, digits and ._+-/: $root"
-root=$(realpath -m "$root")
-case $root/ in
-/ | /bin/* | /boot/* | /dev/* | /etc/* | /lib*/* | /proc/* | /run/* | /sbin/* | /sys/* | /usr/*)
-    die "refusing to make a Debian root at $root" ;;
-"$repo"/*) die "the Debian root must lie outside the repository: $root" ;;
-esac
 marker=$root/.xqtm-debian-root
 making=$root/.xqtm-debian-making
 clone_parent=$root/work
 name=$(basename "$repo")
 [ "$name" != shared ] || name=repository
 clone=/work/$name
-
-mkdir -p "$(dirname "$root")"
-exec 9>"$root.lock"
-flock -n 9 || die "another run is using $root (it holds $root.lock)"
 
 phase=""
 phase_began=0
@@ -124,6 +143,123 @@ remove_tree() {
     [ -z "$left" ] || die "not removing $dir: still mounted beneath it:"$'\n'"$left"
     rm -rf --one-file-system -- "$dir"
 }
+# Empties the root, whose folder stays (this run holds its lock), once nothing is mounted in it.
+empty_root() {
+    local left
+    left=$(mounts_under "$root")
+    [ -z "$left" ] || die "not removing $root: still mounted beneath it:"$'\n'"$left"
+    find "$root" -mindepth 1 -maxdepth 1 -exec rm -rf --one-file-system -- {} +
+}
+
+# unsafe_folder DIR [true]: why a user other than root could have made or changed DIR (nothing
+# when none could): DIR must be a folder, not a link to one, that root owns and no one else may
+# write to; with true, one where anyone may write but only an entry's owner may rename or delete
+# it (the sticky bit, as on /tmp and /var/tmp) passes too, as it may hold root's folders.
+unsafe_folder() {
+    local dir=$1 sticky_passes=${2:-false} owner user mode
+    if [ -L "$dir" ]; then
+        echo "$dir is a symbolic link"
+    elif [ ! -d "$dir" ]; then
+        echo "$dir is not a folder"
+    else
+        read -r owner user mode < <(stat -c '%u %U %a' -- "$dir")
+        if [ "$owner" != 0 ]; then
+            echo "$dir belongs to $user, not root"
+        elif ((8#$mode & 8#022)) && ! { $sticky_passes && ((8#$mode & 8#1000)); }; then
+            echo "users other than root may write to $dir (mode $mode)"
+        fi
+    fi
+}
+# unsafe_parents DIR [true]: why a user other than root could change a folder above DIR; with
+# true, the missing ones are made, from / down, each once the one above it has passed.
+unsafe_parents() {
+    local make=${2:-false} dir="" part parts why
+    IFS=/ read -ra parts <<<"${1#/}"
+    [ ${#parts[@]} -eq 0 ] || unset 'parts[-1]'
+    why=$(unsafe_folder / true)
+    for part in "${parts[@]}"; do
+        [ -z "$why" ] || break
+        dir+=/$part
+        if $make && [ ! -e "$dir" ] && [ ! -L "$dir" ]; then mkdir "$dir"; fi
+        why=$(unsafe_folder "$dir" true)
+    done
+    echo "$why"
+}
+# unsafe_inside ROOT: why a folder in ROOT that the script writes or mounts into could lead out of
+# it or could have been changed by a user other than root.
+unsafe_inside() {
+    local sub why
+    for sub in etc etc/apt etc/apt/sources.list.d usr usr/sbin proc dev work "work/$name"; do
+        case $sub in work*) [ -e "$1/$sub" ] || [ -L "$1/$sub" ] || continue ;; esac
+        why=$(unsafe_folder "$1/$sub")
+        [ -z "$why" ] || { echo "$why"; return; }
+    done
+}
+# made_here FILE: FILE is a marker that this script wrote, a file that root owns.
+made_here() {
+    [ -f "$1" ] && [ ! -L "$1" ] && [ "$(stat -c %u -- "$1")" = 0 ]
+}
+# adopt_old_root: moves the root that an earlier version made in the old place to $root if it
+# passes the same checks as a root here, and says so; else leaves it alone and says why.
+adopt_old_root() {
+    local why="" lock=$old_root.lock
+    [ -e "$old_root" ] || [ -L "$old_root" ] || return 0
+    why=$(unsafe_folder "$old_root")
+    [ -n "$why" ] || why=$(unsafe_parents "$old_root")
+    [ -n "$why" ] || made_here "$old_root/.xqtm-debian-root" || why="$me did not finish it"
+    [ -n "$why" ] || [ "$(sed -n 's/^release=//p' "$old_root/.xqtm-debian-root")" = "$release" ] ||
+        why="it is not Debian $release"
+    [ -n "$why" ] || why=$(unsafe_inside "$old_root")
+    [ -n "$why" ] || [ -z "$(mounts_under "$old_root")" ] || why="something is mounted in it"
+    if [ -n "$why" ]; then
+        echo "$me: leaving $old_root alone ($why); making a new root in $root" >&2
+        return 0
+    fi
+    # An earlier version's run holds this lock while it uses the root.
+    if made_here "$lock"; then
+        exec 8<"$lock"
+        flock -n 8 || die "another run is using $old_root (it holds $lock)"
+    fi
+    echo "$me: moving the Debian $release root from $old_root to $root" >&2
+    mv -T -- "$old_root" "$root"
+    if made_here "$lock"; then
+        rm -f -- "$lock"
+        exec 8<&-
+    fi
+}
+# root_state: what the root is: "made" (complete), "half" (a run stopped while making it) or
+# "empty"; stops when the root may not be used, or with --new deleted.
+root_state() {
+    local why
+    why=$(unsafe_folder "$root")
+    [ -z "$why" ] || die "not using $root: $why"
+    if made_here "$making"; then
+        echo half
+    elif made_here "$marker"; then
+        echo made
+    elif [ -z "$(ls -A "$root")" ]; then
+        echo empty
+    elif $new; then
+        die "not deleting $root: it is not a root that $me made"
+    else
+        die "$root exists but was not made by $me; remove it or choose another --root"
+    fi
+}
+
+# The folder that holds the root is locked while the root is looked at, moved or made; then the
+# root itself is, for the whole run. No one but root can change either once they pass the checks.
+parent=$(dirname "$root")
+why=$(unsafe_parents "$root" true)
+[ -z "$why" ] || die "not using $root: $why"
+exec 9<"$parent"
+flock -w 60 9 || die "another run is making a root in $parent"
+if $default_root && [ ! -e "$root" ] && [ ! -L "$root" ]; then
+    adopt_old_root
+fi
+[ -e "$root" ] || [ -L "$root" ] || mkdir "$root"
+root_state >/dev/null
+exec 9<"$root"
+flock -n 9 || die "another run is using $root"
 
 # The commands get this script's standard input, or none when it has none.
 if [ -e /proc/self/fd/0 ]; then exec 3<&0; else exec 3</dev/null; fi
@@ -210,7 +346,7 @@ write_sources() {
         [[ $mirror != */debian ]] || security=${mirror%/debian}/debian-security
         ;;
     esac
-    rm -f "$root/etc/apt/sources.list"
+    rm -f "$root/etc/apt/sources.list" "$root/etc/apt/sources.list.d/debian.sources"
     {
         printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\n' "$mirror" "$suites"
         [ -z "$security" ] ||
@@ -218,25 +354,33 @@ write_sources() {
     } >"$root/etc/apt/sources.list.d/debian.sources"
 }
 
-if [ -e "$root" ] && { $new || [ ! -f "$marker" ]; }; then
-    if $new || [ -e "$making" ] || [ -d "$root/debootstrap" ] || [ -z "$(ls -A "$root")" ]; then
-        $new || echo "$me: $root is a half-made root from an interrupted run; making it anew" >&2
-        remove_tree "$root"
-    else
-        die "$root exists but was not made by $me; remove it or choose another --root"
-    fi
+# Nothing is written or mounted in the root, nor run in it, before this.
+check_inside() {
+    local why
+    why=$(unsafe_inside "$root")
+    [ -z "$why" ] || die "not using $root: $why"
+}
+
+# Again, now that this run holds the root's lock.
+state=$(root_state) || exit 1
+if [ "$state" = half ] || { $new && [ "$state" = made ]; }; then
+    $new || echo "$me: $root is a half-made root from an interrupted run; making it anew" >&2
+    empty_root
+    state=empty
 fi
-if [ -f "$marker" ]; then
+if [ "$state" = made ]; then
     made=$(sed -n 's/^release=//p' "$marker")
     [ "$made" = "$release" ] || die "$root holds Debian $made, not $release; choose another --root"
+    check_inside
     echo "$me: reusing the Debian $release root in $root" >&2
 else
     begin "debootstrap $release"
-    mkdir -p "$root"
     touch "$making"
     killable debootstrap --components=main "$release" "$root" "$mirror"
+    check_inside
     write_sources
     # Packages installed here must not start services.
+    rm -f "$root/usr/sbin/policy-rc.d"
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod 755 "$root/usr/sbin/policy-rc.d"
     printf 'release=%s\nmirror=%s\nmade=%s\n' "$release" "$mirror" "$(date -u +%FT%TZ)" >"$marker"

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and running the program need; with --package also
 # those that build and check the Debian package (its tools and debian/control's build
 # dependencies); with --test those of the tests and benchmarks as well, the package's among them.
-# Does nothing when all are present. Debian 12 and 13.
+# Does nothing when all are present. Waits up to ten minutes while another package tool holds
+# apt's locks. Debian 12 and 13.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 desktops=()
@@ -59,13 +60,51 @@ mapfile -t missing < <(not_installed "${packages[@]}")
 mapfile -t missing_desktops < <(not_installed "${desktops[@]}")
 [ ${#missing[@]} -eq 0 ] && [ ${#missing_desktops[@]} -eq 0 ] && exit 0
 
+# Another package tool (a software center, unattended-upgrades) may be using apt, as it often is
+# on a desktop just installed. apt-get waits for dpkg's lock itself, as long as DPkg::Lock::Timeout
+# says; apt-get update takes the package lists' lock at once or fails, so that lock is waited for
+# here, as long.
+lock_wait=600
+apt_get=(apt-get -o "DPkg::Lock::Timeout=$lock_wait")
+# The locks where apt's configuration has them: lock-frontend beside dpkg's status file, and lock
+# in the lists' folder.
+dpkg_status=/var/lib/dpkg/status
+lists=/var/lib/apt/lists/
+eval "$(apt-config shell dpkg_status Dir::State::status/f lists Dir::State::lists/d)"
+frontend_lock=${dpkg_status%/*}/lock-frontend
+lists_lock=${lists}lock
+# holder FILE: the program that holds a lock on FILE, as "NAME (process PID)", or nothing.
+# /proc/locks, which every user may read, names each lock's file by the major and minor number of
+# its file system's device (as the mount table has them; stat may say otherwise, as on btrfs) and
+# its inode.
+holder() {
+    local device inode id pid
+    inode=$(stat -L -c %i -- "$1" 2>/dev/null) || return 0
+    device=$(findmnt -rn -o MAJ:MIN -T "$1" 2>/dev/null) || return 0
+    printf -v id '%02x:%02x:%d' "${device%:*}" "${device#*:}" "$inode"
+    pid=$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks 2>/dev/null)
+    [ -z "$pid" ] || echo "$(cat "/proc/$pid/comm" 2>/dev/null || echo "?") (process $pid)"
+}
+# say_waiting FILE: one line when another program holds FILE's lock.
+say_waiting() {
+    local who
+    who=$(holder "$1")
+    [ -z "$who" ] || echo "Waiting up to $((lock_wait / 60)) minutes for $who to release $1"
+}
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+say_waiting "$lists_lock"
+for ((waited = 0; waited < lock_wait; waited++)); do
+    [ -n "$(holder "$lists_lock")" ] || break
+    sleep 1
+done
+$sudo "${apt_get[@]}" update -qq
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    say_waiting "$frontend_lock"
+    $sudo "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 if [ ${#missing_desktops[@]} -gt 0 ]; then
     available=()
@@ -78,6 +117,7 @@ if [ ${#missing_desktops[@]} -gt 0 ]; then
     done
     if [ ${#available[@]} -gt 0 ]; then
         echo "Installing the desktops for the tests: ${available[*]}"
-        $sudo apt-get install -y -qq --no-install-recommends "${available[@]}" >/dev/null
+        say_waiting "$frontend_lock"
+        $sudo "${apt_get[@]}" install -y -qq --no-install-recommends "${available[@]}" >/dev/null
     fi
 fi
