@@ -19,11 +19,12 @@ packages=(
 # The tests, the fuzzers (clang and its unversioned sanitizer runtime), the formatting check (the
 # one pinned version: its output must not change between releases) and the benchmarks. The tests
 # run the program under ja_JP.UTF-8 and en_US.UTF-8 (locales-all): without those locales Qt 6.8
-# warns on standard error at every start.
+# warns on standard error at every start. strace kills a settings save at each of its system
+# calls.
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
-               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin)
+               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin strace)
     # The desktops that the alarm is tested on (tests/e2e/desktop.sh): Xfce's window manager,
     # KWin on X11 and on Wayland with XWayland and Plasma's shell (whose panel holds its
     # notification server; its shell package is plasma-desktop-data, and as a Wayland client it
