@@ -74,6 +74,11 @@ void TXQ::FormCreate(const std::string &programPath, const std::string &filesFol
 void TXQ::FormDestroy()
 {
     hide();
+    if (m_counting) {
+        m_counting = false;
+        m_countingTo.clear();
+        emit countingChanged(false, QString());
+    }
     SaveSettings(dPath, settingsToSave());
 }
 

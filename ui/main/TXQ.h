@@ -68,6 +68,12 @@ public:
     void setAlarmHandler(AlarmHandler &handler);
     Countdown &engine() { return m_engine; }
     const QString &helpFile() const { return m_helpFile; }
+    // Whether the notice of a paused countdown is open.
+    bool pauseBoxOpen() const { return m_pauseBox; }
+    // While a countdown runs: the alarm's time of day "HH:MM:SS" and the time left in seconds,
+    // as the fields show them.
+    QString alarmTimeOfDay() const;
+    int secondsLeft() const;
     const std::string &soundFile() const { return m_soundFile; }
 
     // The folder of the user's files (the program's own, or the user's for the package) and what
@@ -152,6 +158,11 @@ public:
     // The keys that no control took: F1 help, F2 compact size, F3 full size.
     void FormKeyDown(int key);
 
+signals:
+    // A countdown began to run, or ran no more (the alarm, the pause notice, Reset, the end); or
+    // its alarm time changed. alarmAt is "HH:MM:SS" while counting, else empty.
+    void countingChanged(bool counting, const QString &alarmAt);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -163,6 +174,7 @@ private:
     bool stepSpinner(QObject *control, const QKeyEvent &key);
     bool pressDefaultOrCancel(const QKeyEvent &key);
     void nameForScreenReaders();
+    void noteCounting();
     void setSizeLimits();
     void applySettings(const StoredSettings &stored);
     StoredSettings settingsToSave() const;
@@ -183,6 +195,10 @@ private:
     std::string m_soundFile;
     WhenFramed m_framed;
     bool m_shown = false;
+    bool m_pauseBox = false;
+    // What countingChanged last told.
+    bool m_counting = false;
+    QString m_countingTo;
     // The main window's stored size, when the file holds a number for it, so that the window can
     // judge it again once its frame is known.
     struct StartGeometry

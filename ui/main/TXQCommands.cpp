@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <array>
@@ -140,8 +141,12 @@ void TXQ::showErrorBox(const std::string &text, int x, int y)
     m_services.boxes.error(this, QCoreApplication::translate("Countdown", text.c_str()), x, y);
 }
 
+// The one information box is the notice of a paused countdown: nothing counts while it is open.
 void TXQ::showInfoBox(const std::string &text, int x, int y)
 {
+    m_pauseBox = true;
+    const auto closed = qScopeGuard([this] { m_pauseBox = false; });
+    noteCounting();
     m_services.boxes.information(
         this, QCoreApplication::translate("Countdown", text.c_str()), x, y);
 }
@@ -162,6 +167,7 @@ AlarmHandler &TXQ::alarmHandler() const
 
 void TXQ::AlarmBegin()
 {
+    noteCounting();
     alarmHandler().AlarmBegin();
 }
 
@@ -172,18 +178,21 @@ void TXQ::AlarmEnd()
 
 void TXQ::BtnStartClick()
 {
+    const auto noted = qScopeGuard([this] { noteCounting(); });
     m_engine.BtnStartClick();
     XTimer->rearm();
 }
 
 void TXQ::BtnQClick()
 {
+    const auto noted = qScopeGuard([this] { noteCounting(); });
     m_engine.BtnQClick();
     XTimer->rearm();
 }
 
 void TXQ::BtnRClick()
 {
+    const auto noted = qScopeGuard([this] { noteCounting(); });
     m_engine.BtnRClick();
     XTimer->rearm();
 }
@@ -200,6 +209,7 @@ void TXQ::RBjikokuClick()
 
 void TXQ::RBjikokuDblClick()
 {
+    const auto noted = qScopeGuard([this] { noteCounting(); });
     m_engine.ResetTimer();
     XTimer->rearm();
 }
@@ -207,4 +217,30 @@ void TXQ::RBjikokuDblClick()
 void TXQ::XTimerTimer()
 {
     m_engine.XTimerTimer();
+    noteCounting();
+}
+
+void TXQ::noteCounting()
+{
+    const bool counting = m_engine.TimerST == TTimerST::stCount && !m_pauseBox;
+    if (counting == m_counting && (!counting || m_countingTo == alarmTimeOfDay()))
+        return;
+    m_counting = counting;
+    m_countingTo = counting ? alarmTimeOfDay() : QString();
+    emit countingChanged(m_counting, m_countingTo);
+}
+
+// The time of day of the alarm as the time-of-day fields show it while a countdown runs.
+QString TXQ::alarmTimeOfDay() const
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(UAH->position(), 2, 10, QLatin1Char('0'))
+        .arg(UAM->position(), 2, 10, QLatin1Char('0'))
+        .arg(UAS->position(), 2, 10, QLatin1Char('0'));
+}
+
+// The time left as the duration fields show it while a countdown runs, in seconds.
+int TXQ::secondsLeft() const
+{
+    return UBH->position() * 3600 + UBM->position() * 60 + UBS->position();
 }
