@@ -2,6 +2,7 @@
 #include "app/XQApplication.h"
 #include "platform/desktop/CanberraBeep.h"
 #include "platform/desktop/DesktopFileOpener.h"
+#include "platform/desktop/Launcher.h"
 #include "platform/desktop/QtOkBoxes.h"
 #include "platform/display/DisplayLoss.h"
 #include "platform/display/FontSubstitutes.h"
@@ -107,8 +108,11 @@ int saveAfterDisplayLoss(TXQ &XQ)
 }
 
 // "XQTM --open-folder", the menu entry's action: makes the folder of the user's files when it is
-// missing and hands it to the desktop's file manager. A folder that cannot be made is said in one
-// line.
+// missing and hands its file URL to xdg-open, which opens it in the desktop's file manager. No
+// display is needed here: xdg-open finds the desktop's own. Exit code 0 once xdg-open has ended
+// with success, or is still running after a few seconds (it may stay as long as the file manager
+// it started, which is left to run); else 1, with one line on standard error that says why: the
+// folder cannot be made, xdg-open cannot be started, or it failed.
 int openFilesFolder(int &argc, char **argv)
 {
     const std::string folder = FilesFolder(filesPlace, ExecutablePath());
@@ -117,11 +121,36 @@ int openFilesFolder(int &argc, char **argv)
     } catch (const EFolderError &error) {
         return failInOneLine(argc, argv, [&error] { return ErrorText(error); });
     }
-    if (usesX11() && !XDisplayAnswers())
-        return reportNoDisplay(argc, argv);
-    const QGuiApplication app(argc, argv);
-    DesktopFileOpener().openFile(folder);
-    return 0;
+    const std::string launcher = "xdg-open";
+    const LaunchResult result = runLauncher({launcher, fileUrl(folder)}, std::chrono::seconds(5));
+    if (result.outcome == LaunchResult::Outcome::Launched)
+        return 0;
+    // The system's reason as the folder's error gives it, read before the locale is set.
+    const QString reason = result.outcome == LaunchResult::Outcome::NotStarted
+                               ? QString::fromLocal8Bit(std::strerror(result.code))
+                               : QString();
+    return failInOneLine(argc, argv, [&launcher, &result, &reason] {
+        const QString name = QString::fromStdString(launcher);
+        switch (result.outcome) {
+        case LaunchResult::Outcome::NotStarted:
+            return QCoreApplication::translate("main",
+                                               "ＸＱタイマーのフォルダーを開けませんでした。"
+                                               "%1 を起動できません（%2）。")
+                .arg(name, reason);
+        case LaunchResult::Outcome::Killed:
+            return QCoreApplication::translate("main",
+                                               "ＸＱタイマーのフォルダーを開けませんでした。"
+                                               "%1 がシグナル %2 で終了しました。")
+                .arg(name)
+                .arg(result.code);
+        default:
+            return QCoreApplication::translate("main",
+                                               "ＸＱタイマーのフォルダーを開けませんでした。"
+                                               "%1 がエラーで終了しました（終了コード %2）。")
+                .arg(name)
+                .arg(result.code);
+        }
+    });
 }
 
 } // namespace

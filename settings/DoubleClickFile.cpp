@@ -1,10 +1,9 @@
 #include "settings/DoubleClickFile.h"
 
 #include "settings/FileNameOrder.h"
+#include "settings/FilesFolder.h"
 #include "settings/FolderListing.h"
-#include "settings/WorkingFolder.h"
 
-#include <filesystem>
 #include <string_view>
 #include <system_error>
 
@@ -14,10 +13,8 @@ std::string FindDoubleClickFile(const std::string &dPath)
     if (dPath.empty())
         return {};
     const std::string folder = dPath + "/ダブルクリック";
-    if (!FolderExists(folder)) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
+    // A folder that cannot be made holds no file to find.
+    [[maybe_unused]] const std::error_code ignored = MakePrivateFolder(folder);
     std::string first;
     bool found = false;
     FolderListing listing(folder);

@@ -3,10 +3,11 @@
 #include "settings/ProgramFiles.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -69,6 +70,29 @@ EFolderError::EFolderError(const std::string &folder, const std::string &reason)
     , m_reason(reason)
 {}
 
+std::error_code MakePrivateFolder(const std::string &folder)
+{
+    struct stat status = {};
+    if (::stat(folder.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? std::error_code()
+                                       : std::make_error_code(std::errc::not_a_directory);
+    if (errno != ENOENT)
+        return {errno, std::generic_category()};
+    const std::string named = withoutTrailingSlashes(folder);
+    const std::string::size_type slash = named.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (const std::error_code error = MakePrivateFolder(named.substr(0, slash)))
+            return error;
+    }
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        return {};
+    const int refused = errno;
+    // Another start of the program may have made it just now.
+    if (refused == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return {};
+    return {refused, std::generic_category()};
+}
+
 void MakeFilesFolder(const std::string &folder)
 {
     // Without a home there is no folder of the user's: a relative name would land in whatever
@@ -76,10 +100,8 @@ void MakeFilesFolder(const std::string &folder)
     if (folder.empty() || folder.front() != '/')
         throw EFolderError(folder,
                            std::make_error_code(std::errc::no_such_file_or_directory).message());
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
+    if (const std::error_code error = MakePrivateFolder(folder))
         throw EFolderError(folder, error.message());
     // As at every start: a name already taken by a file is left as it is.
-    std::filesystem::create_directory(folder + "/ダブルクリック", error);
+    [[maybe_unused]] const std::error_code ignored = MakePrivateFolder(folder + "/ダブルクリック");
 }

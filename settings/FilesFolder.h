@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The folder of the user's files: the settings, the message, the sound and ダブルクリック/. Where
 // it lies is chosen when the program is built, never guessed while it runs.
@@ -42,6 +43,13 @@ private:
     std::string m_reason;
 };
 
-// Makes the folder with its parents, then its ダブルクリック/ when it can, leaving what exists as
-// it is. Throws EFolderError naming the folder when the folder itself cannot be made.
+// Makes the folder with each of its parents that is missing, every one with mode 0700 (less what
+// the umask takes away), as the XDG base directories are made: the user's files are theirs alone.
+// A folder that exists, or a link to one, is left as it is, its mode too. The error when one
+// could not be made, or a name on the way is taken by a file.
+[[nodiscard]] std::error_code MakePrivateFolder(const std::string &folder);
+
+// Makes the folder with its parents, then its ダブルクリック/ when it can (MakePrivateFolder),
+// leaving what exists as it is. Throws EFolderError naming the folder when the folder itself
+// cannot be made.
 void MakeFilesFolder(const std::string &folder);

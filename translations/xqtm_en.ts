@@ -374,5 +374,17 @@ Click OK to resume it with the time that was left.</translation>
         <source>ＸＱタイマーには X ディスプレイが必要です（Wayland のセッションでは XWayland）。DISPLAY が設定されていないか、その X サーバーに接続できません。</source>
         <translation>XQ Timer needs an X display (XWayland in a Wayland session). DISPLAY is not set, or its X server cannot be reached.</translation>
     </message>
+    <message>
+        <source>ＸＱタイマーのフォルダーを開けませんでした。%1 を起動できません（%2）。</source>
+        <translation>The XQ Timer folder could not be opened: %1 could not be started (%2).</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマーのフォルダーを開けませんでした。%1 がシグナル %2 で終了しました。</source>
+        <translation>The XQ Timer folder could not be opened: %1 was ended by signal %2.</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマーのフォルダーを開けませんでした。%1 がエラーで終了しました（終了コード %2）。</source>
+        <translation>The XQ Timer folder could not be opened: %1 failed with exit code %2.</translation>
+    </message>
 </context>
 </TS>

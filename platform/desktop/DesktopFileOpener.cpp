@@ -6,6 +6,10 @@
 
 void DesktopFileOpener::openFile(const std::string &path)
 {
-    const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
-    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded));
+    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(fileUrl(path))));
+}
+
+std::string fileUrl(const std::string &path)
+{
+    return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
 }

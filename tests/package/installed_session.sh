@@ -169,49 +169,81 @@ wait_for "the program started from the menu entry to end" launched_ended ||
 echo "the menu entry started the program, which quit on Ctrl+Q"
 
 # --open-folder, as the menu entry's action runs it: the folder is made where XDG_DATA_HOME says
-# (only an absolute path counts) or else under HOME, with its double-click folder, and handed to
-# xdg-open (the first on PATH), which here records what it was given. A folder that cannot be
-# made is told in one line on standard error, with exit code 1, and nothing is written.
-mkdir "$work/bin"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
+# (only an absolute path counts) or else under HOME, with its double-click folder, each folder it
+# makes with mode 0700, and handed to xdg-open, the first on PATH: here a stand-in alone on PATH,
+# which records what it was given. Exit code 0 when xdg-open ends with success or is still running
+# after the wait (and is left running). A folder that cannot be made is told in one line on
+# standard error, with exit code 1, and nothing is written; so is a missing or failing xdg-open,
+# once the folder is made.
+record='printf "%s\n" "$@" >>"'"$work"'/opened"'
+standin() {
+    mkdir "$work/bin-$1"
+    [ -z "$2" ] || { printf '#!/bin/sh\n%s\n' "$2" >"$work/bin-$1/xdg-open"; chmod +x "$work/bin-$1/xdg-open"; }
+}
+standin records "$record"
+standin fails "$record; exit 3"
+standin lingers "$record; echo \$\$ >\"$work/lingering\"; exec \"$(command -v sleep)\" 600"
+standin none ""
+timeout_program=$(command -v timeout)
 opened() { [ -s "$work/opened" ]; }
+lingering_written() { [ -s "$work/lingering" ]; }
 # Case; XDG_DATA_HOME ("HOME/" for the fresh home folder, "unset" for none); the folder made under
-# the home folder, or "none". The program runs in the home folder, where a relative path would go.
-while IFS=';' read -r name data_home made; do
+# the home folder, or "none"; the stand-in xdg-open; the exit code. The program runs in the home
+# folder, where a relative path would go.
+while IFS=';' read -r name data_home made launcher expected; do
     [ -n "$name" ] || continue
     home=$(mktemp -d "$work/home.XXXXXX")
     touch "$home/a-file"
     find "$home" -printf '%P %y %s %m %T@\n' | LC_ALL=C sort >"$work/before"
-    rm -f "$work/opened"
+    rm -f "$work/opened" "$work/lingering"
     settings=(-u XDG_DATA_HOME)
     [ "$data_home" = unset ] || settings=("XDG_DATA_HOME=${data_home/#HOME\//$home/}")
     status=0
-    (cd "$home" && exec env "${settings[@]}" HOME="$home" PATH="$work/bin:$PATH" \
-        timeout 60 "$xqtm" --open-folder >"$work/out" 2>"$work/err" </dev/null) || status=$?
-    if [ "$made" = none ]; then
-        [ "$status" = 1 ] || fail "--open-folder, $name: exit code $status, not 1"
-        [ "$(wc -l <"$work/err")" = 1 ] && [ -n "$(cat "$work/err")" ] ||
+    (cd "$home" && exec env "${settings[@]}" HOME="$home" PATH="$work/bin-$launcher" \
+        "$timeout_program" 60 "$xqtm" --open-folder >"$work/out" 2>"$work/err" </dev/null) || status=$?
+    [ "$status" = "$expected" ] || fail "--open-folder, $name: exit code $status, not $expected: $(cat "$work/err")"
+    if [ "$status" = 1 ]; then
+        [ "$(wc -l <"$work/err")" = 1 ] && grep -q . "$work/err" ||
             fail "--open-folder, $name: standard error is not one line: $(cat "$work/err")"
+    else
+        [ ! -s "$work/err" ] || fail "--open-folder, $name: standard error: $(cat "$work/err")"
+    fi
+    if [ "$made" = none ]; then
         [ ! -e "$work/opened" ] || fail "--open-folder, $name: xdg-open was run"
         find "$home" -printf '%P %y %s %m %T@\n' | LC_ALL=C sort | diff -u "$work/before" - >&2 ||
             fail "--open-folder, $name: files were written"
         echo "--open-folder, $name: exit code 1 and one line: $(cat "$work/err")"
-    else
-        [ "$status" = 0 ] || fail "--open-folder, $name: exit code $status: $(cat "$work/err")"
-        [ -d "$home/$made/ダブルクリック" ] || fail "--open-folder, $name: $home/$made/ダブルクリック was not made"
-        wait_for "xdg-open to be run" opened || fail "--open-folder, $name: xdg-open was not run"
-        # The folder's path, or its file URL (the test's paths need no percent signs).
-        case $(cat "$work/opened") in
-        "$home/$made" | "file://$home/$made") ;;
-        *) fail "--open-folder, $name: xdg-open was given $(cat "$work/opened"), not $home/$made" ;;
-        esac
-        echo "--open-folder, $name: made ~/$made and opened it"
+        continue
     fi
+    [ -d "$home/$made/ダブルクリック" ] || fail "--open-folder, $name: $home/$made/ダブルクリック was not made"
+    # Every folder made under the home folder, from the first missing one down.
+    path=$home
+    for part in ${made//\// } ダブルクリック; do
+        path="$path/$part"
+        mode=$(stat -c %a "$path")
+        [ "$mode" = 700 ] || fail "--open-folder, $name: $path was made with mode $mode, not 700"
+    done
+    if [ "$launcher" = none ]; then
+        echo "--open-folder, $name: made ~/$made; exit code 1 and one line: $(cat "$work/err")"
+        continue
+    fi
+    wait_for "xdg-open to be run" opened || fail "--open-folder, $name: xdg-open was not run"
+    # The folder's file URL (the test's paths need no percent signs).
+    [ "$(cat "$work/opened")" = "file://$home/$made" ] ||
+        fail "--open-folder, $name: xdg-open was given $(cat "$work/opened"), not file://$home/$made"
+    if [ "$launcher" = lingers ]; then
+        wait_for "the lingering xdg-open to write its process id" lingering_written ||
+            fail "--open-folder, $name: the lingering xdg-open wrote no process id"
+        kill "$(cat "$work/lingering")" || fail "--open-folder, $name: xdg-open did not outlive the program"
+    fi
+    echo "--open-folder, $name: made ~/$made and handed it to xdg-open; exit code $status$([ "$status" = 0 ] || echo " and one line: $(cat "$work/err")")"
 done <<'CASES'
-XDG_DATA_HOME set;HOME/data;data/XQTimer
-XDG_DATA_HOME unset;unset;.local/share/XQTimer
-XDG_DATA_HOME empty;;.local/share/XQTimer
-XDG_DATA_HOME relative;data;.local/share/XQTimer
-XDG_DATA_HOME under a file;HOME/a-file/data;none
+XDG_DATA_HOME set;HOME/data;data/XQTimer;records;0
+XDG_DATA_HOME unset;unset;.local/share/XQTimer;records;0
+XDG_DATA_HOME empty;;.local/share/XQTimer;records;0
+XDG_DATA_HOME relative;data;.local/share/XQTimer;records;0
+XDG_DATA_HOME under a file;HOME/a-file/data;none;records;1
+no xdg-open on PATH;unset;.local/share/XQTimer;none;1
+xdg-open fails;unset;.local/share/XQTimer;fails;1
+xdg-open still running after the wait;unset;.local/share/XQTimer;lingers;0
 CASES

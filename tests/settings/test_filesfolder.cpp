@@ -1,3 +1,4 @@
+#include "settings/DoubleClickFile.h"
 #include "settings/FilesFolder.h"
 #include "tests/settings/SettingsTestSupport.h"
 
@@ -39,6 +40,30 @@ private:
     std::optional<std::string> m_old;
 };
 
+// Sets the umask for the life of the object.
+class Umask final
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_old(::umask(mask))
+    {}
+    ~Umask() { ::umask(m_old); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t m_old;
+};
+
+// The permission bits of a path, following links; -1 when it is not a folder.
+int folderMode(const std::string &path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
 // A null pointer where a test row leaves a variable unset.
 const char *orNull(const QByteArray &value)
 {
@@ -60,6 +85,8 @@ private slots:
     void makesTheFolderWithItsParents();
     void aFolderThatCannotBeMadeIsNamed_data();
     void aFolderThatCannotBeMadeIsNamed();
+    void madeFoldersAreTheUsersAlone_data();
+    void madeFoldersAreTheUsersAlone();
 };
 
 void TestFilesFolder::usersOwnFolderOf_data()
@@ -186,6 +213,79 @@ void TestFilesFolder::aFolderThatCannotBeMadeIsNamed()
     }
     if (!file.isEmpty())
         QCOMPARE(readBytes(fixture->filePath(file)), QByteArray("not a folder"));
+}
+
+void TestFilesFolder::madeFoldersAreTheUsersAlone_data()
+{
+    // Made in the fixture first, in this order: "name=mode" a folder with that mode (octal),
+    // "name->target" a link.
+    QTest::addColumn<QStringList>("existing");
+    // The folder given to MakeFilesFolder, or to FindDoubleClickFile when findDoubleClickFile.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("findDoubleClickFile");
+    // "name=mode" for each folder afterwards.
+    QTest::addColumn<QStringList>("expected");
+    const QString base = QStringLiteral(".local/share/XQTimer");
+    QTest::newRow("nothing exists") << QStringList() << base << false
+                                    << QStringList{".local=700",
+                                                   ".local/share=700",
+                                                   ".local/share/XQTimer=700",
+                                                   ".local/share/XQTimer/ダブルクリック=700"};
+    QTest::newRow("the base folders exist with 0755")
+        << QStringList{".local=755", ".local/share=755"} << base << false
+        << QStringList{".local=755",
+                       ".local/share=755",
+                       ".local/share/XQTimer=700",
+                       ".local/share/XQTimer/ダブルクリック=700"};
+    QTest::newRow("XQTimer exists") << QStringList{"XQTimer=751"} << "XQTimer" << false
+                                    << QStringList{"XQTimer=751", "XQTimer/ダブルクリック=700"};
+    QTest::newRow("both exist") << QStringList{"XQTimer=755", "XQTimer/ダブルクリック=775"}
+                                << "XQTimer" << false
+                                << QStringList{"XQTimer=755", "XQTimer/ダブルクリック=775"};
+    QTest::newRow("the data home is a link")
+        << QStringList{"real=755", "data->real"} << "data/XQTimer" << false
+        << QStringList{"real=755", "real/XQTimer=700", "real/XQTimer/ダブルクリック=700"};
+    QTest::newRow("ダブルクリック made by FindDoubleClickFile")
+        << QStringList{"XQTimer=755"} << "XQTimer" << true
+        << QStringList{"XQTimer=755", "XQTimer/ダブルクリック=700"};
+    QTest::newRow("FindDoubleClickFile makes the parents too")
+        << QStringList() << "a/XQTimer" << true
+        << QStringList{"a=700", "a/XQTimer=700", "a/XQTimer/ダブルクリック=700"};
+}
+
+void TestFilesFolder::madeFoldersAreTheUsersAlone()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, folder);
+    QFETCH(bool, findDoubleClickFile);
+    QFETCH(QStringList, expected);
+    // The usual umask: a folder made with 0777 less the umask would come out 0755.
+    const Umask umask(022);
+    const auto fixture = makeFolder();
+    const std::string home = local(fixture->path()) + "/";
+    for (const QString &entry : existing) {
+        if (entry.contains("->")) {
+            const QStringList link = entry.split("->");
+            QCOMPARE(::symlink(local(link[1]).c_str(), (home + local(link[0])).c_str()), 0);
+        } else {
+            const QStringList folderAndMode = entry.split('=');
+            const std::string path = home + local(folderAndMode[0]);
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+            QCOMPARE(::chmod(path.c_str(), folderAndMode[1].toUInt(nullptr, 8)), 0);
+        }
+    }
+
+    if (findDoubleClickFile)
+        QCOMPARE(FindDoubleClickFile(home + local(folder)), std::string());
+    else
+        MakeFilesFolder(home + local(folder));
+
+    for (const QString &entry : expected) {
+        const QStringList folderAndMode = entry.split('=');
+        QCOMPARE(QString::number(folderMode(home + local(folderAndMode[0])), 8) + " "
+                     + folderAndMode[0],
+                 folderAndMode[1] + " " + folderAndMode[0]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFilesFolder)

@@ -130,6 +130,8 @@ private slots:
     void opensExactlyThePath();
     void unquotedPathTakesTheQuotedText_data();
     void unquotedPathTakesTheQuotedText();
+    void fileUrlKeepsEveryByte_data();
+    void fileUrlKeepsEveryByte();
 
 private:
     QStringList calls(const QString &dir) const;
@@ -302,6 +304,29 @@ void TestDesktopFileOpener::unquotedPathTakesTheQuotedText()
     QFETCH(QByteArray, DCFile);
     QFETCH(QByteArray, path);
     QCOMPARE(QByteArray::fromStdString(unquotedPath(DCFile.toStdString())), path);
+}
+
+void TestDesktopFileOpener::fileUrlKeepsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("url");
+    QTest::newRow("plain") << QByteArray("/home/u/.local/share/XQTimer")
+                           << QByteArray("file:///home/u/.local/share/XQTimer");
+    QTest::newRow("unreserved kept") << QByteArray("/a-b_c~d.e") << QByteArray("file:///a-b_c~d.e");
+    // A URL would end at "#" or "?", and read "%" as the start of an escape.
+    QTest::newRow("URL syntax") << QByteArray("/x/#1 ?a=b&c %41")
+                                << QByteArray("file:///x/%231%20%3Fa%3Db%26c%20%2541");
+    QTest::newRow("UTF-8") << QStringLiteral("/ダブルクリック").toUtf8()
+                           << QByteArray("file:///%E3%83%80%E3%83%96%E3%83%AB%E3%82%AF%E3%83%AA"
+                                         "%E3%83%83%E3%82%AF");
+    QTest::newRow("Latin-1") << QByteArray("/home/ren\xe9") << QByteArray("file:///home/ren%E9");
+}
+
+void TestDesktopFileOpener::fileUrlKeepsEveryByte()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, url);
+    QCOMPARE(QByteArray::fromStdString(fileUrl(path.toStdString())), url);
 }
 
 QStringList TestDesktopFileOpener::calls(const QString &dir) const
