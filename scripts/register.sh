@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Adds the program to the current user's application menu: a desktop entry that starts the installed
 # program and offers the actions of the source entry, each running it with that action's own
-# arguments (--open-folder opens its folder), and the program icon in the user's hicolor theme, all
-# named by the application id, so that this entry takes the place of a system-wide one of the same
-# id.
+# arguments (open its folder, start a 3-minute countdown, reset), and the program icon in the
+# user's hicolor theme, all named by the application id, so that this entry takes the place of a
+# system-wide one of the same id.
 #   scripts/register.sh [--autostart] [PROGRAM_FOLDER]
 #                                    add or update (default: the XQ Timer folder that ./start.sh
 #                                    installs, ${XDG_DATA_HOME:-~/.local/share}/XQTimer); with

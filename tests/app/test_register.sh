@@ -111,7 +111,9 @@ done
 # The actions: each one's names, and its Exec line launched in an entry of its own, which must
 # start the same program with that action's own arguments. The entry lists exactly these actions.
 # id | Name | Name[ja] | the arguments, split at blanks
-actions='open-folder|Open the XQ Timer folder|ＸＱタイマーのフォルダーを開く|--open-folder'
+actions='open-folder|Open the XQ Timer folder|ＸＱタイマーのフォルダーを開く|--open-folder
+countdown-3-minutes|Start a 3-minute countdown|３分のカウントダウンを始める|--after 3:00
+reset|Reset|やり直し|--reset'
 listed=$(sed -n 's/^Actions=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort)
 [ "$listed" = "$(cut -d'|' -f1 <<<"$actions" | sort)" ] \
     || fail "the entry lists the actions $listed"

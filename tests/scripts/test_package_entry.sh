@@ -28,7 +28,9 @@ diff <(grep -v '^Exec=' "$source_entry") <(grep -v '^Exec=' "$entry") >"$tmp/dif
 
 # section | its Exec line in the package. The entry has exactly these sections.
 sections='Desktop Entry|Exec=xqtm
-Desktop Action open-folder|Exec=xqtm --open-folder'
+Desktop Action open-folder|Exec=xqtm --open-folder
+Desktop Action countdown-3-minutes|Exec=xqtm --after 3:00
+Desktop Action reset|Exec=xqtm --reset'
 [ "$(sed -n 's/^\[\(.*\)\]$/\1/p' "$entry" | sort)" = "$(cut -d'|' -f1 <<<"$sections" | sort)" ] \
     || fail "the entry's sections are: $(grep '^\[' "$entry")"
 while IFS='|' read -r section expected; do
