@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Adds the program to the current user's application menu: a desktop entry that starts the installed
-# program and offers to open its folder (the program's --open-folder), and the program icon in the
+# program and offers the actions of the source entry, each running it with that action's own
+# arguments (open its folder, start a 3-minute countdown, reset), and the program icon in the
 # user's hicolor theme, all named by the application id, so that this entry takes the place of a
 # system-wide one of the same id.
 #   scripts/register.sh [--autostart] [PROGRAM_FOLDER]
@@ -146,22 +147,28 @@ install_file() { # source target
 }
 
 program=$(exec_arg "$folder/XQTM")
-open_folder="$program --open-folder"
 private_folder "$data"
 mkdir -p "$(dirname "$entry")"
-# The main section's Exec comes before the action's; each line is replaced by its own rule.
+# Each Exec line of the source entry, the main section's and every action's, is "XQTM" and that
+# line's own arguments: the installed program's path takes the place of XQTM, the arguments stay
+# as they are. The main section also gets a TryExec.
 # awk reads the values from the environment: -v would undo their backslashes.
-PROGRAM=$program TRYEXEC="${folder//\\/\\\\}/XQTM" OPEN=$open_folder awk '
+PROGRAM=$program TRYEXEC="${folder//\\/\\\\}/XQTM" awk '
     /^\[/ { section = $0 }
-    /^Exec=/ && section == "[Desktop Entry]" {
-        print "TryExec=" ENVIRON["TRYEXEC"]; print "Exec=" ENVIRON["PROGRAM"]; next
+    /^Exec=/ {
+        if ($0 != "Exec=XQTM" && substr($0, 1, 10) != "Exec=XQTM ") {
+            print "register.sh: an Exec line that does not start XQTM: " $0 >"/dev/stderr"
+            exit 1
+        }
+        if (section == "[Desktop Entry]") print "TryExec=" ENVIRON["TRYEXEC"]
+        print "Exec=" ENVIRON["PROGRAM"] substr($0, 10)
+        next
     }
-    /^Exec=/ { print "Exec=" ENVIRON["OPEN"]; next }
     { print }
-' "$here/resources/$app_id.desktop" >"$entry.new"
+' "$here/resources/$app_id.desktop" >"$entry.new" || { rm -f -- "$entry.new"; exit 1; }
 mv -f "$entry.new" "$entry"
 
-# The login entry is the menu entry's main section: the same program, without the folder action.
+# The login entry is the menu entry's main section: the same program, without the actions.
 if $with_autostart || [ -e "$autostart" ] || [ -e "$config/autostart/xqtm.desktop" ]; then
     private_folder "$config"
     mkdir -p "$(dirname "$autostart")"

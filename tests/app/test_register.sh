@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The menu entry, login entry and icons that scripts/register.sh adds for a program folder whose
 # path needs quoting, under data and config folders whose names hold blanks, a tab and a newline:
-# both entries pass desktop-file-validate, their Exec lines start exactly that program, the folder
-# action starts it with --open-folder, a folder that no launcher can start from is refused with a
-# message and adds nothing, a second run changes nothing, starting at login is turned on and off on
-# request, the files of the older name xqtm go (an old login entry keeps login start on), and
-# --unregister removes exactly what was added, under either name, and nothing the user had.
+# both entries pass desktop-file-validate, their Exec lines start exactly that program, each action
+# of the menu entry starts it with that action's own arguments, a folder that no launcher can start
+# from or a source entry with an Exec line that does not start XQTM is refused with a message and
+# adds nothing, a second run changes nothing, starting at login is turned on and off on request,
+# the files of the older name xqtm go (an old login entry keeps login start on), and --unregister
+# removes exactly what was added, under either name, and nothing the user had.
 # Without a folder it registers the XQ Timer folder of the data home, ignoring relative XDG paths.
 set -euo pipefail
 script=$1
@@ -22,7 +23,7 @@ chmod +x "$folder/XQTM"
 # What the desktop entry starts when a desktop launches it: the stand-in's $0 and arguments.
 launched() {
     rm -f "$tmp/started"
-    gio launch "$1"
+    gio launch "$1" </dev/null
     for _ in $(seq 600); do [ -s "$tmp/started" ] && break; sleep 0.1; done
     cat "$tmp/started"
 }
@@ -56,8 +57,22 @@ for name in $'new\nline' $'end\n' $'tab\tbed' $'bell\a' $'del\x7f' $'next\xc2\x8
     [ "$(snapshot)" = "$before" ] || fail "the refused folder $(printf '%q' "$name") added files"
 done
 
-# The files an older version wrote under the name xqtm, which registering replaces.
+# A source entry with an Exec line that does not start XQTM is refused and adds nothing: the
+# script, copied beside such an entry, has no program path to put in its place.
 id=io.github.xqtimer.XQTimer
+tree="$tmp/tree"
+mkdir -p "$tree/scripts" "$tree/resources"
+cp "$script" "$tree/scripts/"
+for line in 'Exec=xqtm --open-folder' 'Exec=XQTMS --open-folder' 'Exec=/opt/XQTM --open-folder'; do
+    sed "s|^Exec=XQTM --open-folder\$|$line|" "${script%/*}/../resources/$id.desktop" \
+        >"$tree/resources/$id.desktop"
+    grep -qxF "$line" "$tree/resources/$id.desktop" || fail "no line $line in the copied entry"
+    if "$tree/scripts/register.sh" "$folder" 2>"$tmp/error"; then fail "registered with $line"; fi
+    grep -qF "$line" "$tmp/error" || fail "$line: $(cat "$tmp/error")"
+    [ "$(snapshot)" = "$before" ] || fail "the entry with $line added files"
+done
+
+# The files an older version wrote under the name xqtm, which registering replaces.
 old_files=("$XDG_DATA_HOME/applications/xqtm.desktop"
            "$XDG_DATA_HOME/icons/hicolor/scalable/apps/xqtm.svg")
 for size in 16x16 24x24 32x32 48x48 256x256; do
@@ -82,8 +97,7 @@ no_old "registering"
 first=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
 
 for key in 'Name=XQ Timer' 'Name\[ja\]=ＸＱタイマー' "Icon=$id" 'Categories=Utility;Clock;' \
-           'StartupWMClass=XQTM' 'Name=Open the XQ Timer folder' \
-           'Name\[ja\]=ＸＱタイマーのフォルダーを開く'; do
+           'StartupWMClass=XQTM'; do
     grep -qx "$key" "$entry" || fail "no line $key"
 done
 for size in 16x16 24x24 32x32 48x48 256x256; do
@@ -94,11 +108,29 @@ done
 # The main Exec line, launched as a desktop would launch it.
 [ "$(launched "$entry")" = "$folder/XQTM"$'\n'0 ] || fail "started as: $(cat "$tmp/started")"
 
-# The folder action's Exec line, in an entry of its own: the same program, asked to open its folder.
-action=$(sed -n '/^\[Desktop Action open-folder\]/,$s/^Exec=//p' "$entry")
-printf '[Desktop Entry]\nType=Application\nName=action\nExec=%s\n' "$action" >"$tmp/action.desktop"
-[ "$(launched "$tmp/action.desktop")" = "$folder/XQTM"$'\n'1$'\n'--open-folder ] \
-    || fail "the folder action started: $(cat "$tmp/started")"
+# The actions: each one's names, and its Exec line launched in an entry of its own, which must
+# start the same program with that action's own arguments. The entry lists exactly these actions.
+# id | Name | Name[ja] | the arguments, split at blanks
+actions='open-folder|Open the XQ Timer folder|ＸＱタイマーのフォルダーを開く|--open-folder
+countdown-3-minutes|Start a 3-minute countdown|３分のカウントダウンを始める|--after 3:00
+reset|Reset|やり直し|--reset'
+listed=$(sed -n 's/^Actions=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort)
+[ "$listed" = "$(cut -d'|' -f1 <<<"$actions" | sort)" ] \
+    || fail "the entry lists the actions $listed"
+while IFS='|' read -r action name name_ja args; do
+    section=$(awk -v head="[Desktop Action $action]" '/^\[/ { on = ($0 == head); next } on' \
+        "$entry")
+    for key in "Name=$name" "Name[ja]=$name_ja"; do
+        grep -qxF "$key" <<<"$section" || fail "action $action: no line $key"
+    done
+    exec_line=$(sed -n 's/^Exec=//p' <<<"$section")
+    printf '[Desktop Entry]\nType=Application\nName=action\nExec=%s\n' "$exec_line" \
+        >"$tmp/action.desktop"
+    read -ra words <<<"$args"
+    expected=$(printf '%s\n' "$folder/XQTM" "${#words[@]}" "${words[@]}")
+    [ "$(launched "$tmp/action.desktop")" = "$expected" ] \
+        || fail "action $action started: $(cat "$tmp/started")"
+done <<<"$actions"
 
 "$script" "$folder"
 second=$(cd "$XDG_DATA_HOME" && find . -type f -exec md5sum {} + | sort)
