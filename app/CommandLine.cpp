@@ -202,8 +202,13 @@ CommandLine ParseCommandLine(const std::vector<std::string_view> &arguments)
             c.seconds = static_cast<std::uint16_t>(f->seconds);
         } else if (const std::optional<std::string_view> qt = qtName(a)) {
             if (among(QtOptionsWithValue, *qt)) {
-                if (equals == std::string_view::npos)
-                    ++i;
+                std::string_view given;
+                if (equals != std::string_view::npos)
+                    given = a.substr(equals + 1);
+                else if (i + 1 < arguments.size())
+                    given = arguments[++i];
+                if (*qt == "platform")
+                    c.platform = std::string(given);
                 continue;
             }
             if (among(QtOptionsAlone, *qt) && equals == std::string_view::npos)

@@ -36,7 +36,8 @@ struct CommandLine
     std::uint16_t hours = 0;
     std::uint16_t minutes = 0;
     std::uint16_t seconds = 0;
-    bool json = false; // --status=json
+    bool json = false;    // --status=json
+    std::string platform; // the value of Qt's -platform, when given
     Error error = Error::None;
     std::string offending; // the argument at fault
 };

@@ -1,4 +1,7 @@
+#include "app/CommandLine.h"
+#include "app/CommandText.h"
 #include "app/ErrorText.h"
+#include "app/RemoteControl.h"
 #include "app/XQApplication.h"
 #include "platform/desktop/CanberraBeep.h"
 #include "platform/desktop/DesktopFileOpener.h"
@@ -10,17 +13,22 @@
 #include "platform/display/QtScreens.h"
 #include "platform/display/XDisplay.h"
 #include "platform/notifications/DBusNotifications.h"
+#include "platform/process/FolderLock.h"
 #include "platform/process/ProgramLanguage.h"
 #include "platform/process/TerminationSignals.h"
+#include "platform/session/ProgramClient.h"
+#include "platform/session/ProgramService.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "platform/time/SystemClock.h"
 #include "settings/FilesFolder.h"
 #include "settings/ProgramFiles.h"
+#include "text/ShownName.h"
 #include "ui/alarm/AlarmSequence.h"
 #include "ui/alarm/TXMsgDlg.h"
 #include "ui/help/ChmHelp.h"
 #include "ui/main/TXQ.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
@@ -29,6 +37,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -58,9 +71,11 @@ bool switchOnForStartUp(const char *name)
 }
 
 // Whether Qt will use its X11 platform, which needs a display to start at all.
-bool usesX11()
+bool usesX11(const CommandLine &command)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray platform = command.platform.empty()
+                                    ? qgetenv("QT_QPA_PLATFORM")
+                                    : QByteArray::fromStdString(command.platform);
     return platform.isEmpty() || platform.startsWith("xcb");
 }
 
@@ -70,16 +85,115 @@ void tellTerminal(const QString &line)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
-// Ends a run without a window: one line on standard error, in the language the program speaks,
-// and exit code 1. text gives the line once the catalog is installed.
-template<typename Text>
-int failInOneLine(int &argc, char **argv, Text text)
+// A run without a window, in the language the program speaks: step runs once the catalog is
+// installed and gives the exit code.
+template<typename Step>
+int withoutWindow(int &argc, char **argv, Step step)
 {
     const QCoreApplication core(argc, argv);
     ProgramLanguage language(QLocale::system());
     language.install();
-    tellTerminal(QString(text()));
+    return step();
+}
+
+// Ends a run without a window: one line on standard error, in the language the program speaks,
+// and exit code 1 (or the one given). text gives the line once the catalog is installed.
+template<typename Text>
+int failInOneLine(int &argc, char **argv, Text text, int code = 1)
+{
+    return withoutWindow(argc, argv, [&text, code] {
+        tellTerminal(QString(text()));
+        return code;
+    });
+}
+
+// "XQTM --help": the options, one a line, on standard output.
+int printUsage(int &argc, char **argv)
+{
+    const QString program = QFile::decodeName(QByteArray(argv[0])).section(QLatin1Char('/'), -1);
+    return withoutWindow(argc, argv, [&program] {
+        const bool written
+            = std::printf("%s\n", UsageText(program).toLocal8Bit().constData()) > 0;
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
+    });
+}
+
+// What a launcher hands a program it starts, for the window to come forward with: Wayland's
+// activation token or X11's startup id.
+QString launcherToken()
+{
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return token.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : token;
+}
+
+// The line and the exit code of a command that the running program answered.
+int told(const ProgramClient &client, ProgramClient::Outcome outcome)
+{
+    if (outcome == ProgramClient::Outcome::Done)
+        return 0;
+    tellTerminal(OutcomeText(outcome, client.failure()));
     return 1;
+}
+
+// "--reset", "--quit", "--status": commands for the running program of the user's folder, which
+// start none.
+int driveRunningProgram(int &argc, char **argv, const CommandLine &command)
+{
+    return withoutWindow(argc, argv, [&command] {
+        const ProgramClient client(ProgramSessionBus());
+        if (command.action == CommandLine::Action::Reset)
+            return told(client, client.reset());
+        if (command.action == CommandLine::Action::Quit)
+            return told(client, client.quit());
+        TimerStatus status;
+        const ProgramClient::Outcome outcome = client.status(status);
+        if (outcome != ProgramClient::Outcome::Done)
+            return told(client, outcome);
+        const bool written
+            = std::printf("%s\n", StatusText(status, command.json).toLocal8Bit().constData()) > 0;
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
+    });
+}
+
+// A program that starts while another holds its folder: the one of the user's own folder hands
+// its command over to the running program, waiting for it to be on the bus when it is still
+// starting. Without a bus to reach it, one line says that the folder is taken.
+constexpr int HandOverWaitMs = 8000;
+
+int handOver(int &argc, char **argv, const CommandLine &command, bool usersOwn,
+             const std::string &folder)
+{
+    return withoutWindow(argc, argv, [&] {
+        if (usersOwn) {
+            const ProgramClient client(ProgramSessionBus());
+            if (client.waitForProgram(HandOverWaitMs)) {
+                switch (command.action) {
+                case CommandLine::Action::After:
+                    return told(client,
+                                client.after(command.hours, command.minutes, command.seconds));
+                case CommandLine::Action::At:
+                    return told(client,
+                                client.at(command.hours, command.minutes, command.seconds));
+                default:
+                    return told(client, client.activate(launcherToken()));
+                }
+            }
+        }
+        tellTerminal(AlreadyRunningText(QString::fromStdString(ShownName(folder))));
+        return 1;
+    });
+}
+
+// Whether the folder is the user's own XQ Timer folder, which the package and ./start.sh share:
+// its program is the one on the session bus.
+bool isUsersOwnFolder(const std::string &folder)
+{
+    if (folder.empty())
+        return false;
+    if (filesPlace == FilesPlace::UsersOwnFolder)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(folder, UsersOwnFolder(), error);
 }
 
 // Without a display Qt's X11 platform aborts with a core dump and advice that does not fit: say
@@ -161,21 +275,57 @@ int main(int argc, char **argv)
     // nothing to save yet, and nothing is written.
     TerminationSignals terminationSignals;
 
-    // "XQTM --version" names the version as command-line tools do: plain, on standard output,
-    // before anything that needs a display.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine command = ParseCommandLine(arguments);
+    if (command.error != CommandLine::Error::None)
+        return failInOneLine(argc, argv, [&command] { return CommandLineErrorText(command); }, 2);
+    switch (command.action) {
+    case CommandLine::Action::Version: {
+        // The version as command-line tools give it: plain, on standard output, without a
+        // display.
         const bool written = std::printf("XQ Timer %s\n", XQ_VERSION) > 0;
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     }
+    case CommandLine::Action::Help:
+        return printUsage(argc, argv);
+    case CommandLine::Action::OpenFolder:
+        return openFilesFolder(argc, argv);
+    case CommandLine::Action::Reset:
+    case CommandLine::Action::Quit:
+    case CommandLine::Action::Status:
+        return driveRunningProgram(argc, argv, command);
+    case CommandLine::Action::Run:
+    case CommandLine::Action::After:
+    case CommandLine::Action::At:
+        break;
+    }
+
+    // The user's own folder is made before anything reads from it. One that cannot be made is
+    // reported once the window is ready: the program starts with its defaults, reads no file of
+    // the user's from anywhere else and has nowhere to save.
+    const std::string programPath = ExecutablePath();
+    std::string filesFolder = FilesFolder(filesPlace, programPath);
+    std::exception_ptr folderError;
+    if (filesPlace == FilesPlace::UsersOwnFolder) {
+        try {
+            MakeFilesFolder(filesFolder);
+        } catch (const EFolderError &) {
+            folderError = std::current_exception();
+            filesFolder.clear();
+        }
+    }
+    // One program for each folder, before any window: a second start hands its command over.
+    const FolderLock folderLock(filesFolder);
+    const bool usersOwn = isUsersOwnFolder(filesFolder);
+    if (folderLock.state() == FolderLock::State::Taken)
+        return handOver(argc, argv, command, usersOwn, filesFolder);
 
     // The program places its own windows, which Wayland does not allow: use XWayland unless a
     // platform was chosen.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (argc == 2 && std::strcmp(argv[1], "--open-folder") == 0)
-        return openFilesFolder(argc, argv);
-    if (usesX11() && !XDisplayAnswers())
+    if (usesX11(command) && !XDisplayAnswers())
         return reportNoDisplay(argc, argv);
 
     // An idle clock should wake once a second. Qt's plain UNIX event loop does less per wake-up
@@ -224,20 +374,6 @@ int main(int argc, char **argv)
     // Quitting closes an open box or the alarm dialog first, so their loops end and the dialog
     // keeps its geometry.
     app.setEndOfRun([&XQ] { XQ.endWhenFramed(); });
-    const std::string programPath = ExecutablePath();
-    // The user's own folder is made before the window reads from it. One that cannot be made is
-    // reported once the window is ready: it starts with its defaults, reads no file of the
-    // user's from anywhere else and has nowhere to save.
-    std::string filesFolder = FilesFolder(filesPlace, programPath);
-    std::exception_ptr folderError;
-    if (filesPlace == FilesPlace::UsersOwnFolder) {
-        try {
-            MakeFilesFolder(filesFolder);
-        } catch (const EFolderError &) {
-            folderError = std::current_exception();
-            filesFolder.clear();
-        }
-    }
     try {
         XQ.FormCreate(programPath, filesFolder);
         terminationSignals.listen();
@@ -274,8 +410,24 @@ int main(int argc, char **argv)
             XQ.BtnEnd->click();
     });
 
+    // Later starts reach the program of the user's folder on the session bus, once its first
+    // frame is on the screen.
+    RemoteControl remote(XQ, XMsgDlg, app);
+    std::unique_ptr<ProgramService> service;
+    if (usersOwn) {
+        QObject::connect(&XQ, &TXQ::firstFrameShown, &app, [&service, &remote] {
+            service = std::make_unique<ProgramService>(ProgramSessionBus(), remote);
+            service->publish();
+        });
+    }
+
     if (!app.endRequested()) {
         XQ.show();
+        // "--after" and "--at" with no program running: this one, with that countdown.
+        if (command.action == CommandLine::Action::After)
+            remote.after(command.hours, command.minutes, command.seconds);
+        else if (command.action == CommandLine::Action::At)
+            remote.at(command.hours, command.minutes, command.seconds);
         // Losing the display while the main loop runs ends the program as its end button does,
         // settings saved; a refused save is told on the terminal, with exit code 1.
         const DisplayLoss displayLoss([&XQ] { return saveAfterDisplayLoss(XQ); });

@@ -26,6 +26,7 @@ void TestCommandLine::parse_data()
     QTest::addColumn<A>("action");
     QTest::addColumn<QString>("fields"); // H:M:S of --after and --at
     QTest::addColumn<bool>("json");
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<E>("error");
     QTest::addColumn<QString>("offending");
 
@@ -35,12 +36,12 @@ void TestCommandLine::parse_data()
                         const char *fields = "0:0:0",
                         E error = E::None,
                         const char *offending = "") {
-        QTest::newRow(name) << arguments << action << QString::fromLatin1(fields) << false << error
-                            << QString::fromUtf8(offending);
+        QTest::newRow(name) << arguments << action << QString::fromLatin1(fields) << false
+                            << QString() << error << QString::fromUtf8(offending);
     };
     const auto bad = [](const char *name, QStringList arguments, E error, const char *offending) {
-        QTest::newRow(name) << arguments << A::Run << QStringLiteral("0:0:0") << false << error
-                            << QString::fromUtf8(offending);
+        QTest::newRow(name) << arguments << A::Run << QStringLiteral("0:0:0") << false << QString()
+                            << error << QString::fromUtf8(offending);
     };
 
     row("nothing runs the window", {}, A::Run);
@@ -52,7 +53,8 @@ void TestCommandLine::parse_data()
     row("--quit", {"--quit"}, A::Quit);
     row("--status", {"--status"}, A::Status);
     QTest::newRow("--status=json") << QStringList{"--status=json"} << A::Status
-                                   << QStringLiteral("0:0:0") << true << E::None << QString();
+                                   << QStringLiteral("0:0:0") << true << QString() << E::None
+                                   << QString();
 
     row("--after H:MM:SS", {"--after", "1:02:03"}, A::After, "1:2:3");
     row("--after=H:MM:SS", {"--after=0:00:03"}, A::After, "0:0:3");
@@ -69,11 +71,14 @@ void TestCommandLine::parse_data()
     row("--at midnight", {"--at", "0:00"}, A::At, "0:0:0");
     row("--at 23:59:59", {"--at", "23:59:59"}, A::At, "23:59:59");
 
-    row("Qt's options and their values are passed over",
-        {"-platform", "offscreen", "--after", "5s", "-style=Fusion", "-reverse", "-display", ":1"},
-        A::After,
-        "0:0:5");
-    row("Qt's options with two dashes", {"--platform", "xcb", "--qwindowtitle", "x y"}, A::Run);
+    QTest::newRow("Qt's options and their values are passed over, the platform noted")
+        << QStringList{"-platform", "offscreen", "--after", "5s", "-style=Fusion", "-reverse",
+                       "-display", ":1"}
+        << A::After << QStringLiteral("0:0:5") << false << QStringLiteral("offscreen") << E::None
+        << QString();
+    QTest::newRow("Qt's options with two dashes and =")
+        << QStringList{"--platform=xcb", "--qwindowtitle", "x y"} << A::Run
+        << QStringLiteral("0:0:0") << false << QStringLiteral("xcb") << E::None << QString();
 
     bad("unknown option", {"--frobnicate"}, E::UnknownOption, "--frobnicate");
     bad("unknown short option", {"-x"}, E::UnknownOption, "-x");
@@ -112,6 +117,7 @@ void TestCommandLine::parse()
     QFETCH(CommandLine::Action, action);
     QFETCH(QString, fields);
     QFETCH(bool, json);
+    QFETCH(QString, platform);
     QFETCH(CommandLine::Error, error);
     QFETCH(QString, offending);
 
@@ -127,6 +133,7 @@ void TestCommandLine::parse()
     QCOMPARE(c.action, action);
     QCOMPARE(QStringLiteral("%1:%2:%3").arg(c.hours).arg(c.minutes).arg(c.seconds), fields);
     QCOMPARE(c.json, json);
+    QCOMPARE(QString::fromStdString(c.platform), platform);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

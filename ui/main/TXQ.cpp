@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <exception>
 
@@ -99,6 +100,16 @@ void TXQ::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+    }
+}
+
+void TXQ::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // Told once the frame has gone out, after this paint.
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &TXQ::firstFrameShown);
     }
 }
 

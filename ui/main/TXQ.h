@@ -162,10 +162,13 @@ signals:
     // A countdown began to run, or ran no more (the alarm, the pause notice, Reset, the end); or
     // its alarm time changed. alarmAt is "HH:MM:SS" while counting, else empty.
     void countingChanged(bool counting, const QString &alarmAt);
+    // The window's first frame is on the screen.
+    void firstFrameShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildLayout();
@@ -196,6 +199,7 @@ private:
     WhenFramed m_framed;
     bool m_shown = false;
     bool m_pauseBox = false;
+    bool m_painted = false;
     // What countingChanged last told.
     bool m_counting = false;
     QString m_countingTo;

@@ -233,14 +233,14 @@ void TXQ::noteCounting()
 // The time of day of the alarm as the time-of-day fields show it while a countdown runs.
 QString TXQ::alarmTimeOfDay() const
 {
-    return QStringLiteral("%1:%2:%3")
-        .arg(UAH->position(), 2, 10, QLatin1Char('0'))
-        .arg(UAM->position(), 2, 10, QLatin1Char('0'))
-        .arg(UAS->position(), 2, 10, QLatin1Char('0'));
+    const auto field = [](const QLineEdit *edit) {
+        return QStringLiteral("%1").arg(edit->text().toInt(), 2, 10, QLatin1Char('0'));
+    };
+    return field(EdAH) + QLatin1Char(':') + field(EdAM) + QLatin1Char(':') + field(EdAS);
 }
 
 // The time left as the duration fields show it while a countdown runs, in seconds.
 int TXQ::secondsLeft() const
 {
-    return UBH->position() * 3600 + UBM->position() * 60 + UBS->position();
+    return EdBH->text().toInt() * 3600 + EdBM->text().toInt() * 60 + EdBS->text().toInt();
 }
