@@ -7,10 +7,23 @@ namespace {
 
 // Qt's options that take a value as the next argument (or after "="), and those that take none;
 // each also with two dashes.
-constexpr std::array<std::string_view, 17> QtOptionsWithValue{
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "geometry", "qwindowicon", "qwindowtitle", "title", "session", "display", "name",
-    "visual", "ncols", "style", "stylesheet", "qmljsdebugger"};
+constexpr std::array<std::string_view, 17> QtOptionsWithValue{"platform",
+                                                              "platformpluginpath",
+                                                              "platformtheme",
+                                                              "plugin",
+                                                              "qwindowgeometry",
+                                                              "geometry",
+                                                              "qwindowicon",
+                                                              "qwindowtitle",
+                                                              "title",
+                                                              "session",
+                                                              "display",
+                                                              "name",
+                                                              "visual",
+                                                              "ncols",
+                                                              "style",
+                                                              "stylesheet",
+                                                              "qmljsdebugger"};
 constexpr std::array<std::string_view, 6> QtOptionsAlone{
     "reverse", "widgetcount", "sync", "nograb", "dograb", "cmap"};
 

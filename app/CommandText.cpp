@@ -4,11 +4,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // H:MM:SS.
 QString clock(int seconds)
 {
@@ -23,17 +18,24 @@ QString clock(int seconds)
 QString UsageText(const QString &program)
 {
     //: The usage of --help; %1 is the command. Keep the options and the examples as they are.
-    return tr("使い方: %1 [オプション]\n"
-              "  （オプションなし）  ＸＱタイマーを起動します。起動していれば、そのウィンドウを前に出します。\n"
-              "  --after 時間        時間のカウントダウンを始めます。時間は H:MM:SS か MM:SS、または 90s、25m、1h30m のように書きます。\n"
-              "  --at 時刻           時刻のアラームを始めます。時刻は 24 時間制で H:MM か H:MM:SS です。\n"
-              "  --reset             やり直し: カウントダウンを取り消します。\n"
-              "  --quit              ＸＱタイマーを終了します。\n"
-              "  --status            いまの状態を 1 行で表示します。--status=json では JSON で表示します。\n"
-              "  --open-folder       ＸＱタイマーのフォルダーを開きます。\n"
-              "  --version           バージョンを表示します。\n"
-              "  --help              この説明を表示します。\n"
-              "起動していないときは、--after と --at はＸＱタイマーを起動してカウントダウンを始めます。")
+    return QCoreApplication::translate(
+               "CommandLine",
+               "使い方: %1 [オプション]\n"
+               "  （オプションなし）  "
+               "ＸＱタイマーを起動します。起動していれば、そのウィンドウを前に出します。\n"
+               "  --after 時間        時間のカウントダウンを始めます。時間は H:MM:SS か "
+               "MM:SS、または 90s、25m、1h30m のように書きます。\n"
+               "  --at 時刻           時刻のアラームを始めます。時刻は 24 時間制で H:MM か H:MM:SS "
+               "です。\n"
+               "  --reset             やり直し: カウントダウンを取り消します。\n"
+               "  --quit              ＸＱタイマーを終了します。\n"
+               "  --status            いまの状態を 1 行で表示します。--status=json では JSON "
+               "で表示します。\n"
+               "  --open-folder       ＸＱタイマーのフォルダーを開きます。\n"
+               "  --version           バージョンを表示します。\n"
+               "  --help              この説明を表示します。\n"
+               "起動していないときは、--after と --at "
+               "はＸＱタイマーを起動してカウントダウンを始めます。")
         .arg(program);
 }
 
@@ -42,27 +44,37 @@ QString CommandLineErrorText(const CommandLine &command)
     const QString offending = QString::fromLocal8Bit(command.offending);
     switch (command.error) {
     case CommandLine::Error::BadDuration:
-        return tr("時間 %1 は使えません。H:MM:SS か MM:SS、または 90s、25m、1h30m のように、"
-                  "0 より長く 23:59:59 までで書いてください。")
+        return QCoreApplication::translate(
+                   "CommandLine",
+                   "時間 %1 は使えません。H:MM:SS か MM:SS、または 90s、25m、1h30m のように、"
+                   "0 より長く 23:59:59 までで書いてください。")
             .arg(offending);
     case CommandLine::Error::BadTime:
-        return tr("時刻 %1 は使えません。0:00 から 23:59:59 までを、24 時間制の H:MM か H:MM:SS "
-                  "で書いてください。")
+        return QCoreApplication::translate(
+                   "CommandLine",
+                   "時刻 %1 は使えません。0:00 から 23:59:59 までを、24 時間制の H:MM か H:MM:SS "
+                   "で書いてください。")
             .arg(offending);
     case CommandLine::Error::MissingValue:
-        return tr("%1 のあとに値がありません。--after 時間、--at 時刻 のように書きます。")
+        return QCoreApplication::translate(
+                   "CommandLine",
+                   "%1 のあとに値がありません。--after 時間、--at 時刻 のように書きます。")
             .arg(offending);
     case CommandLine::Error::TwoActions:
-        return tr("オプション %1 は使えません。--after、--at、--reset、--quit、--status、"
-                  "--open-folder、--version、--help は、どれか 1 つだけ使えます。")
+        return QCoreApplication::translate(
+                   "CommandLine",
+                   "オプション %1 は使えません。--after、--at、--reset、--quit、--status、"
+                   "--open-folder、--version、--help は、どれか 1 つだけ使えます。")
             .arg(offending);
     case CommandLine::Error::UnexpectedArgument:
     case CommandLine::Error::UnknownOption:
     case CommandLine::Error::None:
         break;
     }
-    return tr("%1 は使えません。使えるオプションは --after 時間、--at 時刻、--reset、--quit、"
-              "--status、--open-folder、--version、--help です。")
+    return QCoreApplication::translate(
+               "CommandLine",
+               "%1 は使えません。使えるオプションは --after 時間、--at 時刻、--reset、--quit、"
+               "--status、--open-folder、--version、--help です。")
         .arg(offending);
 }
 
@@ -80,30 +92,38 @@ QString StatusText(const TimerStatus &status, bool json)
     }
     switch (status.state) {
     case TimerStatus::State::Counting:
-        return tr("カウントダウン中: あと %1、アラームは %2").arg(clock(status.left), status.at);
+        return QCoreApplication::translate("CommandLine",
+                                           "カウントダウン中: あと %1、アラームは %2")
+            .arg(clock(status.left), status.at);
     case TimerStatus::State::Paused:
-        return tr("停止中: あと %1").arg(clock(status.left));
+        return QCoreApplication::translate("CommandLine", "停止中: あと %1")
+            .arg(clock(status.left));
     case TimerStatus::State::Alarm:
-        return tr("アラーム中");
+        return QCoreApplication::translate("CommandLine", "アラーム中");
     case TimerStatus::State::Idle:
         break;
     }
-    return tr("待機中");
+    return QCoreApplication::translate("CommandLine", "待機中");
 }
 
 QString OutcomeText(ProgramClient::Outcome outcome, const QString &failure)
 {
     switch (outcome) {
     case ProgramClient::Outcome::Busy:
-        return tr("ＸＱタイマーはメッセージかアラームのダイアログを開いているので、"
-                  "受け付けませんでした。");
+        return QCoreApplication::translate(
+            "CommandLine",
+            "ＸＱタイマーはメッセージかアラームのダイアログを開いているので、"
+            "受け付けませんでした。");
     case ProgramClient::Outcome::Counting:
-        return tr("カウントダウン中なので、新しいカウントダウンは始めませんでした。"
-                  "先にやり直し（--reset）をしてください。");
+        return QCoreApplication::translate(
+            "CommandLine",
+            "カウントダウン中なので、新しいカウントダウンは始めませんでした。"
+            "先にやり直し（--reset）をしてください。");
     case ProgramClient::Outcome::NotRunning:
-        return tr("ＸＱタイマーは起動していません。");
+        return QCoreApplication::translate("CommandLine", "ＸＱタイマーは起動していません。");
     case ProgramClient::Outcome::Failed:
-        return tr("ＸＱタイマーが答えませんでした（%1）。").arg(failure);
+        return QCoreApplication::translate("CommandLine", "ＸＱタイマーが答えませんでした（%1）。")
+            .arg(failure);
     case ProgramClient::Outcome::Done:
         break;
     }
@@ -112,5 +132,7 @@ QString OutcomeText(ProgramClient::Outcome outcome, const QString &failure)
 
 QString AlreadyRunningText(const QString &folder)
 {
-    return tr("ＸＱタイマーは、このフォルダー %1 ですでに起動しています。").arg(folder);
+    return QCoreApplication::translate("CommandLine",
+                                       "ＸＱタイマーは、このフォルダー %1 ですでに起動しています。")
+        .arg(folder);
 }

@@ -33,10 +33,8 @@ void RemoteControl::activate(const QString &token)
     BringForward(*window, token);
 }
 
-ProgramCommands::Refusal RemoteControl::start(bool jikoku,
-                                              std::uint16_t hours,
-                                              std::uint16_t minutes,
-                                              std::uint16_t seconds)
+ProgramCommands::Refusal
+RemoteControl::start(bool jikoku, std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds)
 {
     if (busy())
         return Refusal::Busy;
@@ -84,8 +82,7 @@ TimerStatus RemoteControl::status() const
 {
     const TTimerST state = m_XQ.engine().TimerST;
     TimerStatus s;
-    if (m_XMsgDlg.isVisible() || state == TTimerST::stAlarmBegin
-        || state == TTimerST::stAlarmEnd) {
+    if (m_XMsgDlg.isVisible() || state == TTimerST::stAlarmBegin || state == TTimerST::stAlarmEnd) {
         s.state = TimerStatus::State::Alarm;
     } else if (m_XQ.pauseBoxOpen()) {
         s.state = TimerStatus::State::Paused;

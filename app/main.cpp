@@ -112,8 +112,7 @@ int printUsage(int &argc, char **argv)
 {
     const QString program = QFile::decodeName(QByteArray(argv[0])).section(QLatin1Char('/'), -1);
     return withoutWindow(argc, argv, [&program] {
-        const bool written
-            = std::printf("%s\n", UsageText(program).toLocal8Bit().constData()) > 0;
+        const bool written = std::printf("%s\n", UsageText(program).toLocal8Bit().constData()) > 0;
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     });
 }
@@ -160,8 +159,8 @@ int driveRunningProgram(int &argc, char **argv, const CommandLine &command)
 // starting. Without a bus to reach it, one line says that the folder is taken.
 constexpr int HandOverWaitMs = 8000;
 
-int handOver(int &argc, char **argv, const CommandLine &command, bool usersOwn,
-             const std::string &folder)
+int handOver(
+    int &argc, char **argv, const CommandLine &command, bool usersOwn, const std::string &folder)
 {
     return withoutWindow(argc, argv, [&] {
         if (usersOwn) {
@@ -172,8 +171,7 @@ int handOver(int &argc, char **argv, const CommandLine &command, bool usersOwn,
                     return told(client,
                                 client.after(command.hours, command.minutes, command.seconds));
                 case CommandLine::Action::At:
-                    return told(client,
-                                client.at(command.hours, command.minutes, command.seconds));
+                    return told(client, client.at(command.hours, command.minutes, command.seconds));
                 default:
                     return told(client, client.activate(launcherToken()));
                 }

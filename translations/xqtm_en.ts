@@ -68,6 +68,90 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>使い方: %1 [オプション]
+  （オプションなし）  ＸＱタイマーを起動します。起動していれば、そのウィンドウを前に出します。
+  --after 時間        時間のカウントダウンを始めます。時間は H:MM:SS か MM:SS、または 90s、25m、1h30m のように書きます。
+  --at 時刻           時刻のアラームを始めます。時刻は 24 時間制で H:MM か H:MM:SS です。
+  --reset             やり直し: カウントダウンを取り消します。
+  --quit              ＸＱタイマーを終了します。
+  --status            いまの状態を 1 行で表示します。--status=json では JSON で表示します。
+  --open-folder       ＸＱタイマーのフォルダーを開きます。
+  --version           バージョンを表示します。
+  --help              この説明を表示します。
+起動していないときは、--after と --at はＸＱタイマーを起動してカウントダウンを始めます。</source>
+        <extracomment>The usage of --help; %1 is the command. Keep the options and the examples as they are.</extracomment>
+        <translation>Usage: %1 [OPTION]
+  (no option)         Start XQ Timer; when it is running, bring its window forward.
+  --after DURATION    Start a countdown of that duration: H:MM:SS, MM:SS, or with units such as 90s, 25m or 1h30m.
+  --at TIME           Set the alarm for that time of day: H:MM or H:MM:SS, in 24-hour time.
+  --reset             Reset: cancel the countdown.
+  --quit              Quit XQ Timer.
+  --status            Show what XQ Timer is doing, in one line; --status=json shows it as JSON.
+  --open-folder       Open the XQ Timer folder.
+  --version           Show the version.
+  --help              Show this help.
+When XQ Timer is not running, --after and --at start it with that countdown.</translation>
+    </message>
+    <message>
+        <source>時間 %1 は使えません。H:MM:SS か MM:SS、または 90s、25m、1h30m のように、0 より長く 23:59:59 までで書いてください。</source>
+        <translation>Cannot use %1 as a duration. Write it as H:MM:SS, MM:SS or with units such as 90s, 25m or 1h30m, longer than zero and at most 23:59:59.</translation>
+    </message>
+    <message>
+        <source>時刻 %1 は使えません。0:00 から 23:59:59 までを、24 時間制の H:MM か H:MM:SS で書いてください。</source>
+        <translation>Cannot use %1 as a time of day. Write it as H:MM or H:MM:SS in 24-hour time, from 0:00 to 23:59:59.</translation>
+    </message>
+    <message>
+        <source>%1 のあとに値がありません。--after 時間、--at 時刻 のように書きます。</source>
+        <translation>%1 needs a value: --after DURATION or --at TIME.</translation>
+    </message>
+    <message>
+        <source>オプション %1 は使えません。--after、--at、--reset、--quit、--status、--open-folder、--version、--help は、どれか 1 つだけ使えます。</source>
+        <translation>Cannot use the option %1 here: give only one of --after, --at, --reset, --quit, --status, --open-folder, --version and --help.</translation>
+    </message>
+    <message>
+        <source>%1 は使えません。使えるオプションは --after 時間、--at 時刻、--reset、--quit、--status、--open-folder、--version、--help です。</source>
+        <translation>Cannot use %1. The options are --after DURATION, --at TIME, --reset, --quit, --status, --open-folder, --version and --help.</translation>
+    </message>
+    <message>
+        <source>カウントダウン中: あと %1、アラームは %2</source>
+        <translation>Counting down: %1 left, alarm at %2</translation>
+    </message>
+    <message>
+        <source>停止中: あと %1</source>
+        <translation>Paused: %1 left</translation>
+    </message>
+    <message>
+        <source>アラーム中</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>待機中</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマーはメッセージかアラームのダイアログを開いているので、受け付けませんでした。</source>
+        <translation>XQ Timer did not take the command: a message box or the alarm dialog is open.</translation>
+    </message>
+    <message>
+        <source>カウントダウン中なので、新しいカウントダウンは始めませんでした。先にやり直し（--reset）をしてください。</source>
+        <translation>A countdown is running, so no new one was started. Reset it first (--reset).</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマーは起動していません。</source>
+        <translation>XQ Timer is not running.</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマーが答えませんでした（%1）。</source>
+        <translation>XQ Timer did not answer (%1).</translation>
+    </message>
+    <message>
+        <source>ＸＱタイマーは、このフォルダー %1 ですでに起動しています。</source>
+        <translation>XQ Timer is already running for the folder %1.</translation>
+    </message>
+</context>
+<context>
     <name>ConvertError</name>
     <message>
         <source>時刻に変換できない値が渡されました</source>

@@ -10,9 +10,9 @@ class FolderLock final
 {
 public:
     enum class State {
-        Held,      // this program holds the folder
-        Taken,     // another program holds it
-        Unusable,  // the folder cannot be opened or locked: nothing is held
+        Held,     // this program holds the folder
+        Taken,    // another program holds it
+        Unusable, // the folder cannot be opened or locked: nothing is held
     };
 
     explicit FolderLock(const std::string &folder);

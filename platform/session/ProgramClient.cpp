@@ -19,6 +19,11 @@ ProgramClient::ProgramClient(QDBusConnection bus)
     : m_bus(std::move(bus))
 {}
 
+ProgramClient::~ProgramClient()
+{
+    QDBusConnection::disconnectFromBus(m_bus.name());
+}
+
 bool ProgramClient::running() const
 {
     return m_bus.isConnected() && m_bus.interface()->isServiceRegistered(ProgramBus::Name).value();

@@ -15,13 +15,17 @@ class ProgramClient final
 public:
     enum class Outcome {
         Done,
-        Busy,        // a box or the alarm dialog is open
-        Counting,    // a countdown runs
-        NotRunning,  // nobody owns the name
-        Failed,      // no answer, or an answer that makes no sense
+        Busy,       // a box or the alarm dialog is open
+        Counting,   // a countdown runs
+        NotRunning, // nobody owns the name
+        Failed,     // no answer, or an answer that makes no sense
     };
 
+    // The connection is the client's: it closes it at the end.
     explicit ProgramClient(QDBusConnection bus);
+    ~ProgramClient();
+    ProgramClient(const ProgramClient &) = delete;
+    ProgramClient &operator=(const ProgramClient &) = delete;
 
     // Whether a program owns the name now.
     bool running() const;
@@ -40,7 +44,9 @@ public:
     const QString &failure() const { return m_failure; }
 
 private:
-    Outcome call(const QString &interface, const QString &method, const QVariantList &arguments,
+    Outcome call(const QString &interface,
+                 const QString &method,
+                 const QVariantList &arguments,
                  QList<QVariant> *results = nullptr) const;
 
     QDBusConnection m_bus;

@@ -85,10 +85,11 @@ ProgramService::ProgramService(QDBusConnection bus, ProgramCommands &commands)
 
 ProgramService::~ProgramService()
 {
-    if (!m_registered)
-        return;
-    m_bus.unregisterObject(ProgramBus::Path);
-    m_bus.unregisterService(ProgramBus::Name);
+    if (m_registered) {
+        m_bus.unregisterObject(ProgramBus::Path);
+        m_bus.unregisterService(ProgramBus::Name);
+    }
+    QDBusConnection::disconnectFromBus(m_bus.name());
 }
 
 bool ProgramService::publish()
@@ -98,11 +99,13 @@ bool ProgramService::publish()
     if (!m_registered)
         m_registered = m_bus.registerVirtualObject(ProgramBus::Path, this);
     // Without queueing: a name that another program holds stays with it.
-    return m_registered && m_bus.interface()->registerService(ProgramBus::Name,
-                                                              QDBusConnectionInterface::DontQueueService,
-                                                              QDBusConnectionInterface::DontAllowReplacement)
-                                   .value()
-                               == QDBusConnectionInterface::ServiceRegistered;
+    return m_registered
+           && m_bus.interface()
+                      ->registerService(ProgramBus::Name,
+                                        QDBusConnectionInterface::DontQueueService,
+                                        QDBusConnectionInterface::DontAllowReplacement)
+                      .value()
+                  == QDBusConnectionInterface::ServiceRegistered;
 }
 
 QString ProgramService::introspect(const QString &) const
@@ -122,11 +125,11 @@ bool ProgramService::handleMessage(const QDBusMessage &message, const QDBusConne
     const auto refusalReply = [&](ProgramCommands::Refusal refusal) {
         switch (refusal) {
         case ProgramCommands::Refusal::Busy:
-            return answer(message.createErrorReply(ProgramBus::Busy,
-                                                   QStringLiteral("a box or the alarm dialog is open")));
+            return answer(message.createErrorReply(
+                ProgramBus::Busy, QStringLiteral("a box or the alarm dialog is open")));
         case ProgramCommands::Refusal::Counting:
-            return answer(message.createErrorReply(ProgramBus::Counting,
-                                                   QStringLiteral("a countdown runs")));
+            return answer(
+                message.createErrorReply(ProgramBus::Counting, QStringLiteral("a countdown runs")));
         case ProgramCommands::Refusal::None:
             break;
         }
@@ -170,7 +173,7 @@ bool ProgramService::handleMessage(const QDBusMessage &message, const QDBusConne
         if (!fields(arguments, f))
             return badArguments();
         return refusalReply(member == QLatin1String("After") ? m_commands.after(f[0], f[1], f[2])
-                                                              : m_commands.at(f[0], f[1], f[2]));
+                                                             : m_commands.at(f[0], f[1], f[2]));
     }
     if (ours && member == QLatin1String("Reset"))
         return refusalReply(m_commands.reset());

@@ -40,7 +40,8 @@ public:
     virtual TimerStatus status() const = 0;
 };
 
-// Serves the commands on a bus connection. Every call is answered at once.
+// Serves the commands on a bus connection, which it owns and closes at the end. Every call is
+// answered at once.
 class ProgramService final : public QDBusVirtualObject
 {
     Q_OBJECT

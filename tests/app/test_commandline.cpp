@@ -52,9 +52,9 @@ void TestCommandLine::parse_data()
     row("--reset", {"--reset"}, A::Reset);
     row("--quit", {"--quit"}, A::Quit);
     row("--status", {"--status"}, A::Status);
-    QTest::newRow("--status=json") << QStringList{"--status=json"} << A::Status
-                                   << QStringLiteral("0:0:0") << true << QString() << E::None
-                                   << QString();
+    QTest::newRow("--status=json")
+        << QStringList{"--status=json"} << A::Status << QStringLiteral("0:0:0") << true << QString()
+        << E::None << QString();
 
     row("--after H:MM:SS", {"--after", "1:02:03"}, A::After, "1:2:3");
     row("--after=H:MM:SS", {"--after=0:00:03"}, A::After, "0:0:3");
@@ -72,8 +72,14 @@ void TestCommandLine::parse_data()
     row("--at 23:59:59", {"--at", "23:59:59"}, A::At, "23:59:59");
 
     QTest::newRow("Qt's options and their values are passed over, the platform noted")
-        << QStringList{"-platform", "offscreen", "--after", "5s", "-style=Fusion", "-reverse",
-                       "-display", ":1"}
+        << QStringList{"-platform",
+                       "offscreen",
+                       "--after",
+                       "5s",
+                       "-style=Fusion",
+                       "-reverse",
+                       "-display",
+                       ":1"}
         << A::After << QStringLiteral("0:0:5") << false << QStringLiteral("offscreen") << E::None
         << QString();
     QTest::newRow("Qt's options with two dashes and =")
