@@ -112,7 +112,7 @@ QString OutcomeText(ProgramClient::Outcome outcome, const QString &failure)
     case ProgramClient::Outcome::Busy:
         return QCoreApplication::translate(
             "CommandLine",
-            "ＸＱタイマーはメッセージかアラームのダイアログを開いているので、"
+            "ＸＱタイマーはメッセージかお知らせのダイアログを開いているので、"
             "受け付けませんでした。");
     case ProgramClient::Outcome::Counting:
         return QCoreApplication::translate(

@@ -131,7 +131,7 @@ When XQ Timer is not running, --after and --at start it with that countdown.</tr
         <translation>Idle</translation>
     </message>
     <message>
-        <source>ＸＱタイマーはメッセージかアラームのダイアログを開いているので、受け付けませんでした。</source>
+        <source>ＸＱタイマーはメッセージかお知らせのダイアログを開いているので、受け付けませんでした。</source>
         <translation>XQ Timer did not take the command: a message box or the alarm dialog is open.</translation>
     </message>
     <message>
