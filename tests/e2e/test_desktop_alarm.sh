@@ -14,7 +14,9 @@
 #      notification, and the main window stays minimized on openbox and comes back on the others,
 #      which show a dialog only with its window; Alt+E ends the program;
 #   4. two more starts: the main window and the dialog come back with the outer rectangles stored,
-#      0 px apart (GNOME places a dialog attached to its window itself: there the size only).
+#      0 px apart (GNOME places a dialog attached to its window itself: there the size only);
+#   5. the program of the user's own folder, started again from the terminal: no second window,
+#      and the running one comes forward with the focus.
 # Usage: test_desktop_alarm.sh DESKTOP PROGRAM ARTIFACTS. Exits 77 when the desktop cannot run here.
 set -euo pipefail
 desktop=$1
@@ -221,6 +223,31 @@ for start in 2 3; do
     stored=$(stored_dialog)
 done
 echo "$desktop: the dialog ($stored) and the main window ($main) came back as stored at the second and third start"
+# 5. A second start of the program of the user's own folder reaches the running one on the session
+# bus (one of the test's own where the desktop has none), as a launcher starts it: KWin on X11
+# hands over a startup id with the time of the click.
+mine="$root/data/XQTimer"
+mkdir -p "$mine"
+cp "$program" "$mine/XQTM"
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus
+(cd "$root" && XDG_DATA_HOME="$root/data" LANG=ja_JP.UTF-8 exec "$mine/XQTM" 2>>"$root/stderr") &
+pid=$!
+win=$(wait_window " 日 [(]")
+xdotool windowactivate --sync "$term"
+wait_focus "$term" || fail "the terminal did not get the focus before the second start"
+case $desktop in
+kwin-x11) id=$(x11_startup_id) ;;
+*) id="" ;;
+esac
+status=0
+(cd "$root" && XDG_DATA_HOME="$root/data" DESKTOP_STARTUP_ID="$id" exec "$mine/XQTM" \
+    2>>"$root/stderr") || status=$?
+[ "$status" = 0 ] || fail "the second start ended with $status: $(tail -n 1 "$root/stderr")"
+wait_focus "$win" || fail "the second start did not bring the window forward with the focus"
+[ "$(managed_windows | wc -l)" = 1 ] || fail "after the second start: windows $(managed_windows)"
+XDG_DATA_HOME="$root/data" "$mine/XQTM" --quit || fail "--quit failed"
+wait_exit "$pid" || fail "--quit did not end the program"
+echo "$desktop: a second start brought the running window forward with the focus, and opened none"
 if grep -q 'デスクトップが通知を表示しませんでした' "$root/stderr"; then
     echo "$desktop: the desktop refused a notification:"
     cat "$root/stderr"

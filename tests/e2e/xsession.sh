@@ -62,6 +62,26 @@ stop_xsession() {
     pids=$(jobs -p)
     [ -n "$pids" ] && kill $pids 2>/dev/null
     wait 2>/dev/null || true
+    [ -z "${SESSION_BUS_DIR:-}" ] || rm -rf "$SESSION_BUS_DIR"
+}
+
+# start_session_bus: a session bus of the test's own, with nothing on it to start; sets and
+# exports DBUS_SESSION_BUS_ADDRESS. stop_xsession ends it with the other jobs.
+start_session_bus() {
+    SESSION_BUS_DIR=$(mktemp -d)
+    cat >"$SESSION_BUS_DIR/bus.conf" <<BUSCONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=$SESSION_BUS_DIR</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+BUSCONF
+    dbus-daemon --config-file="$SESSION_BUS_DIR/bus.conf" --nofork --print-address=3 \
+        3>"$SESSION_BUS_DIR/address" 2>/dev/null &
+    _bus_ready() { [ -s "$SESSION_BUS_DIR/address" ]; }
+    wait_for "the session bus (dbus-daemon) to start" _bus_ready || return 1
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$SESSION_BUS_DIR/address")
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # wait_window REGEX [PID]: waits until a window of the program (of that process, when given) whose
