@@ -56,7 +56,8 @@ constexpr FilesPlace filesPlace
 QIcon programIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 256})
+    // The sizes that title bars and window switchers show; a larger one comes from the icon theme.
+    for (int size : {16, 24, 32, 48})
         icon.addFile(QStringLiteral(":/icons/xqtm-%1.png").arg(size), QSize(size, size));
     return icon;
 }
@@ -332,6 +333,9 @@ int main(int argc, char **argv)
     // read while the application starts; the programs opened at the alarm do not inherit them.
     const bool noGlib = switchOnForStartUp("QT_NO_GLIB");
     const bool noShm = switchOnForStartUp("QT_XCB_NO_MITSHM");
+    // Only the digit labels need native windows of their own (their pictures are copied into
+    // them on the X server): their siblings stay in their parent's window.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     XQApplication app(argc, argv);
     // The window's class, which desktops match to the menu entry's StartupWMClass, is the same
     // whether the program was started as XQTM or through the command xqtm; the entry's id lets
@@ -412,12 +416,14 @@ int main(int argc, char **argv)
     // frame is on the screen.
     RemoteControl remote(XQ, XMsgDlg, app);
     std::unique_ptr<ProgramService> service;
-    if (usersOwn) {
-        QObject::connect(&XQ, &TXQ::firstFrameShown, &app, [&service, &remote] {
+    QObject::connect(&XQ, &TXQ::firstFrameShown, &app, [&, usersOwn] {
+        if (usersOwn) {
             service = std::make_unique<ProgramService>(ProgramSessionBus(), remote);
             service->publish();
-        });
-    }
+        }
+        // Nothing is posted until the alarm: the connection is made once the window is up.
+        notifications.connectToBus();
+    });
 
     if (!app.endRequested()) {
         XQ.show();

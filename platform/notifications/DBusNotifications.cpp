@@ -69,14 +69,19 @@ DBusNotifications::DBusNotifications(const QString &busAddress,
     , m_endDeadline(endDeadline)
     , m_retryDelay(retryDelay)
     , m_connectionName(QStringLiteral("xq-notifications-%1").arg(nextConnectionNumber()))
+    , m_busAddress(busAddress)
+{}
+
+void DBusNotifications::connectToBus()
 {
-    if (busAddress.isEmpty())
+    if (m_busAddress.isEmpty() || m_connectionStarted)
         return;
+    m_connectionStarted = true;
     m_connectionPending = true;
     connect(&m_connecting, &QFutureWatcher<bool>::finished, this, &DBusNotifications::connected);
     // Connecting waits for the bus's answer, so it runs on a worker thread.
-    m_connecting.setFuture(QtConcurrent::run([busAddress, name = m_connectionName] {
-        return QDBusConnection::connectToBus(busAddress, name).isConnected();
+    m_connecting.setFuture(QtConcurrent::run([address = m_busAddress, name = m_connectionName] {
+        return QDBusConnection::connectToBus(address, name).isConnected();
     }));
 }
 
@@ -155,6 +160,7 @@ void DBusNotifications::connected()
 void DBusNotifications::post(const QString &summary, const QString &body)
 {
     withdraw();
+    connectToBus();
     if (m_bus)
         send(summary, body);
     else if (m_connectionPending)

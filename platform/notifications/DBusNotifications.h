@@ -27,9 +27,9 @@ public:
     static constexpr std::chrono::milliseconds EndDeadline{250};
     static constexpr std::chrono::milliseconds RetryDelay{1000};
 
-    // busAddress is a D-Bus address (empty: no bus); iconName names the icon in the icon theme;
-    // endDeadline bounds the wait of the end; retryDelay is the wait before a refused notice is
-    // posted again.
+    // busAddress is a D-Bus address (empty: no bus), connected to by connectToBus() or at the
+    // first post; iconName names the icon in the icon theme; endDeadline bounds the wait of the
+    // end; retryDelay is the wait before a refused notice is posted again.
     DBusNotifications(const QString &busAddress,
                       const QString &iconName,
                       std::chrono::milliseconds endDeadline = EndDeadline,
@@ -41,6 +41,9 @@ public:
     // The address of the user's session bus, or empty when there is none to reach without
     // starting one.
     static QString sessionBusAddress();
+
+    // Starts connecting to the bus, on a worker thread, unless that has begun.
+    void connectToBus();
 
     void post(const QString &summary, const QString &body) override;
     void withdraw() override;
@@ -66,7 +69,9 @@ private:
     std::chrono::milliseconds m_endDeadline;
     std::chrono::milliseconds m_retryDelay;
     QString m_connectionName;
+    QString m_busAddress;
     QFutureWatcher<bool> m_connecting;
+    bool m_connectionStarted = false;
     // Set until connected() has run. The future itself may be finished already while its
     // watcher's report still waits in the event queue.
     bool m_connectionPending = false;

@@ -25,9 +25,9 @@ namespace {
 QFont uiFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS UI Gothic"),
-                      QStringLiteral("IPAPGothic"),
-                      QStringLiteral("Noto Sans CJK JP")});
+    // Families that Linux machines have: a name that none has costs a fallback lookup at every
+    // request.
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -35,7 +35,9 @@ QFont uiFont(int pixelSize)
 QFont digitFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    // Digits only: nothing to look for in other fonts.
+    font.setFamilies({QStringLiteral("Liberation Sans")});
+    font.setStyleStrategy(QFont::NoFontMerging);
     font.setPixelSize(pixelSize);
     return font;
 }
