@@ -9,7 +9,10 @@
 #include "tests/platform/power/FakeInhibitPortal.h"
 #include "tests/platform/power/FakeLogind.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -51,6 +54,7 @@ private slots:
     void withoutBusesNothingIsHeld();
     void theEndReleases_data();
     void theEndReleases();
+    void theStandInProgramLogsEachEvent();
     void theReasonNamesTheAlarm_data();
     void theReasonNamesTheAlarm();
 
@@ -452,6 +456,46 @@ void TestDBusIdleInhibitor::theEndReleases()
     }
     answerWaiting(via);
     QTRY_VERIFY(heldReasons(via).isEmpty());
+}
+
+// The stand-in portal that end-to-end tests start beside the program, with this class as the
+// caller.
+void TestDBusIdleInhibitor::theStandInProgramLogsEachEvent()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("events"));
+    QProcess portal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_session->address());
+    portal.setProcessEnvironment(environment);
+    portal.setProcessChannelMode(QProcess::ForwardedChannels);
+    portal.start(QStringLiteral(FAKE_INHIBIT_PORTAL), {log});
+    QVERIFY(portal.waitForStarted());
+    // The log is made once the portal's name is owned.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), 60000);
+    const auto events = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    {
+        DBusIdleInhibitor held(m_session->address(), QString());
+        held.hold(First);
+        QTRY_COMPARE(events(), QStringLiteral("inhibit 4 %1\n").arg(First));
+        held.hold(Second);
+        QTRY_COMPARE(events(),
+                     QStringLiteral("inhibit 4 %1\ninhibit 4 %2\nclose %1\n").arg(First, Second));
+        held.release();
+        QTRY_VERIFY(events().endsWith(QStringLiteral("close %1\n").arg(Second)));
+        held.hold(First);
+        QTRY_COMPARE(events().count(QStringLiteral("inhibit 4")), 3);
+    }
+    // The end closes it, or leaves the bus, which ends it too.
+    QTRY_VERIFY(events().endsWith(QStringLiteral("close %1\n").arg(First))
+                || events().endsWith(QStringLiteral("gone %1\n").arg(First)));
+    portal.terminate();
+    QVERIFY(portal.waitForFinished());
 }
 
 void TestDBusIdleInhibitor::theReasonNamesTheAlarm_data()
