@@ -201,6 +201,14 @@ Click OK to resume it with the time that was left.</translation>
     </message>
 </context>
 <context>
+    <name>IdleInhibitReason</name>
+    <message>
+        <source>ＸＱタイマーが %1 のアラームを待っています</source>
+        <extracomment>What the desktop shows as the reason it does not suspend while a countdown runs. %1 is the alarm&apos;s time of day, such as 9:05:00.</extracomment>
+        <translation>XQ Timer is waiting for the alarm at %1</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>%1 に書き込めません</source>
