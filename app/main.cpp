@@ -13,6 +13,7 @@
 #include "platform/display/QtScreens.h"
 #include "platform/display/XDisplay.h"
 #include "platform/notifications/DBusNotifications.h"
+#include "platform/power/DBusIdleInhibitor.h"
 #include "platform/process/FolderLock.h"
 #include "platform/process/ProgramLanguage.h"
 #include "platform/process/TerminationSignals.h"
@@ -33,6 +34,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPushButton>
+#include <QTime>
 
 #include <cstdio>
 #include <cstring>
@@ -424,6 +426,22 @@ int main(int argc, char **argv)
         // Nothing is posted until the alarm: the connection is made once the window is up.
         notifications.connectToBus();
     });
+
+    // While a countdown runs the desktop is asked not to suspend for idleness, so that the alarm
+    // is not slept through; the buses are reached at the first countdown.
+    std::unique_ptr<DBusIdleInhibitor> inhibitor;
+    QObject::connect(
+        &XQ, &TXQ::countingChanged, &app, [&inhibitor](bool counting, const QString &at) {
+            if (!counting) {
+                if (inhibitor)
+                    inhibitor->release();
+                return;
+            }
+            if (!inhibitor)
+                inhibitor = std::make_unique<DBusIdleInhibitor>(
+                    DBusNotifications::sessionBusAddress(), DBusIdleInhibitor::systemBusAddress());
+            inhibitor->hold(IdleInhibitReason(QTime::fromString(at, QStringLiteral("HH:mm:ss"))));
+        });
 
     if (!app.endRequested()) {
         XQ.show();

@@ -5,9 +5,13 @@
 # countdown there, or start the program with it; --status tells idle, counting, paused and alarm;
 # --reset and --quit act as the buttons do; a refusal says why with exit code 1, a bad value or
 # option with 2 and changes nothing. Without a bus, or for another folder, the folder's lock keeps
-# a second program off. The lines are English under an English locale.
+# a second program off. The lines are English under an English locale. While a countdown runs the
+# program holds one idle inhibition of the desktop portal (a stand-in that logs them), and none
+# once the alarm begins, the pause box opens, the countdown is reset or the program ends.
+# Usage: test_session.sh PROGRAM FAKE_PORTAL
 set -euo pipefail
 program=$1
+portal=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xsession.sh"
 
@@ -27,6 +31,12 @@ unset LC_ALL LC_MESSAGES LANGUAGE
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_session_bus
+# The desktop portal's stand-in, and no system bus: nothing reaches the machine's own logind.
+events="$work/inhibitions"
+"$portal" "$events" &
+portal_ready() { [ -e "$events" ]; }
+wait_for "the portal's stand-in to own its name" portal_ready || exit 1
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
 start_xsession
 
 day='"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{1,2}"$'
@@ -45,6 +55,14 @@ one_line() {
     [ "$(wc -l <"$work/err")" = 1 ] || fail "$1: not one line on standard error: $(cat "$work/err")"
 }
 status_is() { xq --status 2>/dev/null | grep -qE "$1"; }
+# The inhibitions held now, by the portal's log: each taken one less each closed or left.
+held() {
+    local taken gone
+    taken=$(grep -c '^inhibit 4 ' "$events" || true)
+    gone=$(grep -c -E '^(close|gone) ' "$events" || true)
+    echo $((taken - gone))
+}
+holds() { [ "$(held)" = "$1" ]; }
 # The main windows on the screen, by their title.
 windows() {
     local id n=0
@@ -94,6 +112,9 @@ win=$(wait_window "$day" "$pid")
 xq --status=json | grep -qE '^\{"state": "(counting|alarm)"' || fail "--status=json: $(xq --status=json)"
 dialog=$(wait_window "$alarm_title" "$pid") || fail "--after 0:00:03 gave no alarm"
 status_is '^Alarm$' || fail "--status during the alarm: $(xq --status)"
+wait_for "the inhibition to go at the alarm" holds 0 || fail "held $(held) at the alarm: $(cat "$events")"
+grep -q '^inhibit 4 XQ Timer is waiting for the alarm at ' "$events" ||
+    fail "the countdown took no inhibition with flag 4 and its reason: $(cat "$events")"
 run "--after during the alarm" 1 --after 5s
 one_line "--after during the alarm"
 grep -q 'alarm dialog is open' "$work/err" || fail "--after during the alarm: $(cat "$work/err")"
@@ -114,6 +135,7 @@ echo "a second start: exit code 0, the one window forward with the focus"
 
 # A countdown started from the command line in the running program; paused in the window.
 run "--after in the running program" 0 --after 10:00
+wait_for "one inhibition while counting" holds 1 || fail "held $(held) while counting: $(cat "$events")"
 status_is '^Counting down: 0:(10:00|09:[0-9]{2}) left, alarm at [0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
     fail "--status while counting: $(xq --status)"
 run "--after while counting" 1 --after 5:00
@@ -123,20 +145,24 @@ wait_focus "$win"
 xdotool key alt+p
 box=$(wait_window '"Information"$' "$pid") || fail "no pause box"
 status_is '^Paused: 0:(10:00|09:[0-9]{2}) left$' || fail "--status while paused: $(xq --status)"
+wait_for "no inhibition while paused" holds 0 || fail "held $(held) while paused"
 run "--reset while the pause box is open" 1 --reset
 grep -q 'message box' "$work/err" || fail "--reset while paused: $(cat "$work/err")"
 xdotool windowactivate --sync "$box"
 wait_focus "$box"
 xdotool key Return
 wait_for "--status to say counting after the resume" status_is '^Counting down'
+wait_for "one inhibition after the resume" holds 1 || fail "held $(held) after the resume"
 run "--reset" 0 --reset
 status_is '^Idle$' || fail "--status after --reset: $(xq --status)"
+wait_for "no inhibition after --reset" holds 0 || fail "held $(held) after --reset"
 echo "--after, pause and --reset: counting, paused and idle told; the refusals said why"
 
 # --at: the time of day a few seconds ahead, then --quit saves the mode it chose.
 at=$(date -d '+4 seconds' +%H:%M:%S)
 run "--at" 0 --at "$at"
 dialog=$(wait_window "$alarm_title" "$pid") || fail "--at $at gave no alarm"
+wait_for "no inhibition at the alarm of --at" holds 0 || fail "held $(held) at the alarm of --at"
 xdotool windowactivate --sync "$dialog"
 wait_focus "$dialog"
 wait_dialog_takes_keys
@@ -149,6 +175,13 @@ wait_exit "$pid" || status=$?
 [ "$(ini_value "$ini" Jikoku)" = 1 ] && [ "$(ini_value "$ini" AHS)" = "$((10#${at%%:*}))" ] ||
     fail "--at was not saved as the buttons save it: $(tr -d '\r' <"$ini")"
 echo "--at $at gave its alarm; --quit ended the program, the mode and time saved"
+# A countdown that the end cuts short leaves nothing held.
+"$folder/XQTM" --after 10:00 & pid=$!
+wait_for "one inhibition while counting" holds 1 || fail "held $(held) while counting"
+run "--quit while counting" 0 --quit
+wait_exit "$pid" >/dev/null
+wait_for "no inhibition after the end" holds 0 || fail "held $(held) after the end"
+echo "inhibitions: one while counting, none at the alarm, while paused, after a reset or the end"
 
 # Two starts at the same instant leave one program; a killed one leaves no lock behind.
 "$folder/XQTM" & first=$!
