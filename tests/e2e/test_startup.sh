@@ -32,13 +32,14 @@ run_untouched() {
 xq &
 pid=$!
 win=$(wait_window " 日 [(]")
-# The window manager gets the program's icon in every size, soon after the first frame.
+# The window manager gets the program's icon in the sizes that title bars and window switchers
+# show, soon after the first frame; a larger one comes from the icon theme.
 icon_sizes() {
     xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | tr -d ',' | awk '{
         for (i = 3; i < NF; i += 2 + $i * $(i + 1)) printf "%sx%s ", $i, $(i + 1) }'
 }
-all_icons() { [ "$(icon_sizes "$win")" = "16x16 24x24 32x32 48x48 256x256 " ]; }
-wait_for "the program's icon in every size" all_icons || { echo "program icon sizes: $(icon_sizes "$win")"; exit 1; }
+all_icons() { [ "$(icon_sizes "$win")" = "16x16 24x24 32x32 48x48 " ]; }
+wait_for "the program's icon in each size" all_icons || { echo "program icon sizes: $(icon_sizes "$win")"; exit 1; }
 start_jikan "$win" 0 1 5
 sleep 1.5
 import -window root "$artifacts/startup.png"
