@@ -30,11 +30,13 @@
 #include "ui/main/TXQ.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QPushButton>
 #include <QTime>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstring>
@@ -418,11 +420,17 @@ int main(int argc, char **argv)
     // frame is on the screen.
     RemoteControl remote(XQ, XMsgDlg, app);
     std::unique_ptr<ProgramService> service;
+    // Connecting waits for the bus's answer, so it runs on a worker thread.
+    QFutureWatcher<bool> serviceConnecting;
+    QObject::connect(&serviceConnecting, &QFutureWatcher<bool>::finished, &app, [&] {
+        service
+            = std::make_unique<ProgramService>(QDBusConnection(ProgramBusConnectionName), remote);
+        service->publish();
+    });
     QObject::connect(&XQ, &TXQ::firstFrameShown, &app, [&, usersOwn] {
-        if (usersOwn) {
-            service = std::make_unique<ProgramService>(ProgramSessionBus(), remote);
-            service->publish();
-        }
+        if (usersOwn)
+            serviceConnecting.setFuture(
+                QtConcurrent::run([] { return ProgramSessionBus().isConnected(); }));
         // Nothing is posted until the alarm: the connection is made once the window is up.
         notifications.connectToBus();
     });

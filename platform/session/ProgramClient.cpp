@@ -140,6 +140,6 @@ QDBusConnection ProgramSessionBus()
 {
     const QString address = DBusNotifications::sessionBusAddress();
     if (address.isEmpty())
-        return QDBusConnection(QStringLiteral("xqtm-program"));
-    return QDBusConnection::connectToBus(address, QStringLiteral("xqtm-program"));
+        return QDBusConnection(ProgramBusConnectionName);
+    return QDBusConnection::connectToBus(address, ProgramBusConnectionName);
 }

@@ -53,6 +53,7 @@ private:
     mutable QString m_failure;
 };
 
-// The session bus as the program uses it, connected under its own name; disconnected when there
-// is none.
+// The session bus as the program uses it, connected under the name ProgramBusConnectionName;
+// disconnected when there is none.
+inline const QString ProgramBusConnectionName = QStringLiteral("xqtm-program");
 QDBusConnection ProgramSessionBus();

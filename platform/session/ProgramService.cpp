@@ -1,7 +1,6 @@
 #include "platform/session/ProgramService.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariantMap>
 
@@ -98,14 +97,17 @@ bool ProgramService::publish()
         return false;
     if (!m_registered)
         m_registered = m_bus.registerVirtualObject(ProgramBus::Path, this);
-    // Without queueing: a name that another program holds stays with it.
-    return m_registered
-           && m_bus.interface()
-                      ->registerService(ProgramBus::Name,
-                                        QDBusConnectionInterface::DontQueueService,
-                                        QDBusConnectionInterface::DontAllowReplacement)
-                      .value()
-                  == QDBusConnectionInterface::ServiceRegistered;
+    if (!m_registered)
+        return false;
+    // Asked without waiting for the answer, so that a slow bus holds up nothing; without
+    // queueing, so that a name another program holds stays with it.
+    constexpr uint DoNotQueue = 4;
+    QDBusMessage request = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("RequestName"));
+    request.setArguments({ProgramBus::Name, DoNotQueue});
+    return m_bus.send(request);
 }
 
 QString ProgramService::introspect(const QString &) const

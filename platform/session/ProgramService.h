@@ -50,8 +50,9 @@ public:
     ProgramService(QDBusConnection bus, ProgramCommands &commands);
     ~ProgramService() override;
 
-    // Registers the object and takes the name; false when the name has another owner or the bus
-    // refuses.
+    // Registers the object and asks for the name, without waiting for the bus's answer; false
+    // when there is no bus or the request could not be sent. A name that another program holds
+    // stays with it.
     bool publish();
 
     QString introspect(const QString &path) const override;
