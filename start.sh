@@ -12,16 +12,8 @@ cd "$(dirname "$0")"
 # HOME, the home folder is the account's in the password database.
 data=${XDG_DATA_HOME:-}
 if [[ $data != /* ]]; then
-    home=${HOME:-}
-    [ -n "$home" ] || home=$(getent passwd "$(id -u)" | cut -d: -f6) || home=""
-    if [ -n "${HOME:-}" ] && [[ $home != /* ]]; then
-        echo "start.sh: HOME is not an absolute path: $(printf '%q' "$HOME")" >&2
-        exit 1
-    elif [[ $home != /* ]]; then
-        echo "start.sh: HOME is not set, and the password database names no home folder for" \
-             "user $(id -u); set HOME or XDG_DATA_HOME" >&2
-        exit 1
-    fi
+    . scripts/home.sh
+    home=$(user_home start.sh) || exit 1
     data=$home/.local/share
 fi
 folder=$data/XQTimer

@@ -24,16 +24,8 @@ app_id=io.github.xqtimer.XQTimer
 data=${XDG_DATA_HOME:-}
 config=${XDG_CONFIG_HOME:-}
 if [[ $data != /* || $config != /* ]]; then
-    home=${HOME:-}
-    [ -n "$home" ] || home=$(getent passwd "$(id -u)" | cut -d: -f6) || home=""
-    if [ -n "${HOME:-}" ] && [[ $home != /* ]]; then
-        echo "register.sh: HOME is not an absolute path: $(printf '%q' "$HOME")" >&2
-        exit 1
-    elif [[ $home != /* ]]; then
-        echo "register.sh: HOME is not set, and the password database names no home folder for" \
-             "user $(id -u); set HOME, or XDG_DATA_HOME and XDG_CONFIG_HOME" >&2
-        exit 1
-    fi
+    . "$here/scripts/home.sh"
+    home=$(user_home register.sh) || exit 1
     [[ $data == /* ]] || data=$home/.local/share
     [[ $config == /* ]] || config=$home/.config
 fi

@@ -13,6 +13,14 @@ namespace {
 // Long enough for a program that is busy starting; a command line that waits longer seems hung.
 constexpr int CallTimeoutMs = 20000;
 
+// Hours, minutes and seconds as the bus carries them: three of type q.
+QVariantList fields(std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds)
+{
+    return {QVariant::fromValue<ushort>(hours),
+            QVariant::fromValue<ushort>(minutes),
+            QVariant::fromValue<ushort>(seconds)};
+}
+
 } // namespace
 
 ProgramClient::ProgramClient(QDBusConnection bus)
@@ -81,21 +89,13 @@ ProgramClient::Outcome ProgramClient::activate(const QString &token) const
 ProgramClient::Outcome
 ProgramClient::after(std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds) const
 {
-    return call(ProgramBus::Interface,
-                QStringLiteral("After"),
-                {QVariant::fromValue<ushort>(hours),
-                 QVariant::fromValue<ushort>(minutes),
-                 QVariant::fromValue<ushort>(seconds)});
+    return call(ProgramBus::Interface, QStringLiteral("After"), fields(hours, minutes, seconds));
 }
 
 ProgramClient::Outcome
 ProgramClient::at(std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds) const
 {
-    return call(ProgramBus::Interface,
-                QStringLiteral("At"),
-                {QVariant::fromValue<ushort>(hours),
-                 QVariant::fromValue<ushort>(minutes),
-                 QVariant::fromValue<ushort>(seconds)});
+    return call(ProgramBus::Interface, QStringLiteral("At"), fields(hours, minutes, seconds));
 }
 
 ProgramClient::Outcome ProgramClient::reset() const

@@ -21,7 +21,7 @@ q() { printf '%q' "$1"; }
 clone="$tmp/my;clone"
 mkdir -p "$clone/scripts" "$clone/resources/icons" "$clone/resources/src"
 cp "$repo/start.sh" "$clone/"
-cp "$repo/scripts/move-dist.sh" "$repo/scripts/register.sh" "$clone/scripts/"
+cp "$repo/scripts/move-dist.sh" "$repo/scripts/register.sh" "$repo/scripts/home.sh" "$clone/scripts/"
 cp "$repo/resources/io.github.xqtimer.XQTimer.desktop" "$clone/resources/"
 cp "$repo"/resources/icons/xqtm-*.png "$clone/resources/icons/"
 cp "$repo/resources/src/xqtm.svg" "$clone/resources/src/"
