@@ -89,14 +89,20 @@ BUSCONF
 wait_window() {
     local name=$1 pid=${2:-}
     _find_window() {
-        local id ids
+        local id ids clients
         if [ -n "$pid" ]; then
             ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
         else
             ids=$(xdotool search --onlyvisible --class XQTM 2>/dev/null)
         fi
+        # Only the windows that the window manager manages, when one runs: Qt gives the native
+        # windows inside the program's windows the class as well.
+        clients=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' '\n' | tr -d ' ')
         # xdotool matches only the Latin-1 title; read the UTF-8 one with xprop.
         for id in $ids; do
+            if [ -n "$clients" ] && ! grep -qix "$(printf '0x%x' "$id")" <<<"$clients"; then
+                continue
+            fi
             if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q -E "$name"; then
                 echo "$id"
                 return 0
