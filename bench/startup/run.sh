@@ -18,7 +18,7 @@
 #     bench/startup/run.sh [--quick] [BUILD_DIR]   (default: build; configured and built when needed)
 #
 # --quick takes fewer starts and shorter stretches, for trying it out (about two minutes; the
-# full run takes about seven). The figures it prints are rougher, not different.
+# full run takes about five). The figures it prints are rougher, not different.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
