@@ -20,11 +20,13 @@ packages=(
 # one pinned version: its output must not change between releases) and the benchmarks. The tests
 # run the program under ja_JP.UTF-8 and en_US.UTF-8 (locales-all): without those locales Qt 6.8
 # warns on standard error at every start. strace kills a settings save at each of its system
-# calls.
+# calls. The start-up benchmark puts the accessibility bus (at-spi2-core) on its session bus, as a
+# desktop has it.
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
-               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin strace)
+               libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin strace
+               at-spi2-core)
     # The desktops that the alarm is tested on (tests/e2e/desktop.sh): Xfce's window manager,
     # KWin on X11 and on Wayland with XWayland and Plasma's shell (whose panel holds its
     # notification server; its shell package is plasma-desktop-data, and as a Wayland client it

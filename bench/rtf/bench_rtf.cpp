@@ -1,5 +1,9 @@
 // Prints how long the message readers take on a generated document of 5 MB, and on its halves
 // and quarters so that the growth with the size can be read off; and on 5 MB of table rows.
+//
+//     bench_rtf                      the timings
+//     bench_rtf --write FILE BYTES   writes the generated document of at most BYTES bytes to FILE
+//                                    (for the start-up benchmark's large message file)
 #include "message/MessageFile.h"
 #include "message/PlainTextReader.h"
 #include "message/RtfReader.h"
@@ -16,11 +20,11 @@ namespace {
 
 constexpr qsizetype megabyte = 1024 * 1024;
 
-// head, then unit as often as fits before size, then tail.
+// head, then unit as often as fits, then tail: at most size bytes in all.
 QByteArray repeated(QByteArray head, const QByteArray &unit, const QByteArray &tail, qsizetype size)
 {
-    head.reserve(size + unit.size() + tail.size());
-    while (head.size() + tail.size() < size)
+    head.reserve(size);
+    while (head.size() + unit.size() + tail.size() <= size)
         head += unit;
     head += tail;
     return head;
@@ -81,10 +85,28 @@ void report(const char *what, qsizetype bytes, double ms, const QTextDocument &d
                 doc.blockCount());
 }
 
+// Writes the generated document of at most size bytes; returns the exit code.
+int writeRtf(const char *path, qsizetype size)
+{
+    const QByteArray rtf = generateRtf(size);
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--write") == 0)
+        return writeRtf(argv[2], QByteArray(argv[3]).toLongLong());
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--write FILE BYTES]\n", argv[0]);
+        return 2;
+    }
     for (const qsizetype size : {megabyte + megabyte / 4, 5 * megabyte / 2, 5 * megabyte}) {
         const QByteArray rtf = generateRtf(size);
         QTextDocument doc;
