@@ -21,6 +21,7 @@
 #include "platform/session/ProgramService.h"
 #include "platform/sound/SdlMediaPlayer.h"
 #include "platform/time/SystemClock.h"
+#include "resources/Picture.h"
 #include "settings/FilesFolder.h"
 #include "settings/ProgramFiles.h"
 #include "text/ShownName.h"
@@ -34,6 +35,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTime>
 #include <QtConcurrent/QtConcurrentRun>
@@ -62,7 +64,7 @@ QIcon programIcon()
     QIcon icon;
     // The sizes that title bars and window switchers show; a larger one comes from the icon theme.
     for (int size : {16, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/icons/xqtm-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(QPixmap::fromImage(Picture(QStringLiteral(":/icons/xqtm-%1").arg(size))));
     return icon;
 }
 

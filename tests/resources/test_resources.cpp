@@ -1,6 +1,8 @@
 // The button pictures and the program icon: compiled in through xq_resources (no Q_INIT_RESOURCE),
 // with the sizes the windows lay out, the door's transparent key colour and greyed second frame,
 // and the icon's colours where its description puts them.
+#include "resources/Picture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -42,9 +44,17 @@ QString describe(QColor c)
     return c.name(QColor::HexArgb);
 }
 
+// A picture as the program reads it (a packed resource, ":/..."), or a PNG file of the sources.
 QImage argb(const QString &path)
 {
-    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+    const QImage image = path.startsWith(QLatin1String(":/")) ? Picture(path) : QImage(path);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The PNG file of the sources that the build packs into the resource name.
+QString sourceOf(const QString &name)
+{
+    return QStringLiteral(XQ_RESOURCES_DIR) + name.mid(1) + QStringLiteral(".png");
 }
 
 // The point where the icon's hands cross: the drawings put it a little left of and above the
@@ -134,28 +144,32 @@ private slots:
     void doorFrames();
     void icon_data();
     void icon();
+    void packedAsThePng_data();
+    void packedAsThePng();
 };
 
 void TestResources::loadsWithSize_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("compact size") << ":/pictures/btnmini.png" << QSize(16, 16);
-    QTest::newRow("full size") << ":/pictures/btnmax.png" << QSize(16, 16);
-    QTest::newRow("alarm clock") << ":/pictures/alarmclock.png" << QSize(16, 16);
-    QTest::newRow("door normal") << ":/pictures/door-normal.png" << QSize(18, 18);
-    QTest::newRow("door disabled") << ":/pictures/door-disabled.png" << QSize(18, 18);
-    for (int size : {16, 24, 32, 48, 256}) {
+    QTest::newRow("compact size") << ":/pictures/btnmini" << QSize(16, 16);
+    QTest::newRow("full size") << ":/pictures/btnmax" << QSize(16, 16);
+    QTest::newRow("alarm clock") << ":/pictures/alarmclock" << QSize(16, 16);
+    QTest::newRow("door normal") << ":/pictures/door-normal" << QSize(18, 18);
+    QTest::newRow("door disabled") << ":/pictures/door-disabled" << QSize(18, 18);
+    for (int size : {16, 24, 32, 48}) {
         QTest::newRow(qPrintable(QStringLiteral("icon %1").arg(size)))
-            << QStringLiteral(":/icons/xqtm-%1.png").arg(size) << QSize(size, size);
+            << QStringLiteral(":/icons/xqtm-%1").arg(size) << QSize(size, size);
     }
+    // The icon theme's largest size, which the program itself does not carry.
+    QTest::newRow("icon 256") << sourceOf(QStringLiteral(":/icons/xqtm-256")) << QSize(256, 256);
 }
 
 void TestResources::loadsWithSize()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
-    const QPixmap pixmap(path);
+    const QPixmap pixmap = QPixmap::fromImage(argb(path));
     QVERIFY2(!pixmap.isNull(), qPrintable(path));
     QCOMPARE(pixmap.size(), size);
     // Every picture sits on a transparent background.
@@ -166,8 +180,8 @@ void TestResources::loadsWithSize()
 
 void TestResources::doorFrames()
 {
-    const QImage frames[] = {argb(QStringLiteral(":/pictures/door-normal.png")),
-                             argb(QStringLiteral(":/pictures/door-disabled.png"))};
+    const QImage frames[] = {argb(QStringLiteral(":/pictures/door-normal")),
+                             argb(QStringLiteral(":/pictures/door-disabled"))};
     QSet<QRgb> colours;
     bool greenSign = false;
     for (int f = 0; f < 2; ++f) {
@@ -213,10 +227,37 @@ void TestResources::icon_data()
 void TestResources::icon()
 {
     QFETCH(int, size);
-    const QImage image = argb(QStringLiteral(":/icons/xqtm-%1.png").arg(size));
+    const QString name = QStringLiteral(":/icons/xqtm-%1").arg(size);
+    const QImage image = argb(size == 256 ? sourceOf(name) : name);
     QCOMPARE(image.size(), QSize(size, size));
     QString why;
     QVERIFY2(iconLooksRight(image, &why), qPrintable(why));
+}
+
+void TestResources::packedAsThePng_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {":/pictures/btnmini",
+                             ":/pictures/btnmax",
+                             ":/pictures/alarmclock",
+                             ":/pictures/door-normal",
+                             ":/pictures/door-disabled",
+                             ":/icons/xqtm-16",
+                             ":/icons/xqtm-24",
+                             ":/icons/xqtm-32",
+                             ":/icons/xqtm-48"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The packed picture is the PNG's, pixel for pixel, with its partly transparent edges.
+void TestResources::packedAsThePng()
+{
+    QFETCH(QString, name);
+    const QImage packed = Picture(name);
+    const QImage png = QImage(sourceOf(name)).convertToFormat(packed.format());
+    QVERIFY(!packed.isNull());
+    QCOMPARE(packed.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(packed, png);
 }
 
 QTEST_MAIN(TestResources)

@@ -1,9 +1,15 @@
 #include "ui/main/DoorIcon.h"
 
+#include "resources/Picture.h"
+
+#include <QPixmap>
+
 QIcon doorIcon()
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/door-normal.png"), QSize(18, 18), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/pictures/door-disabled.png"), QSize(18, 18), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(Picture(QStringLiteral(":/pictures/door-normal"))),
+                   QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(Picture(QStringLiteral(":/pictures/door-disabled"))),
+                   QIcon::Disabled);
     return icon;
 }

@@ -1,5 +1,7 @@
 #include "ui/main/TXQ.h"
 
+#include "resources/Picture.h"
+
 #include "engine/TickSchedule.h"
 #include "platform/display/WindowPictures.h"
 #include "platform/help/Help.h"
@@ -97,9 +99,9 @@ void TXQ::buildLayout()
     PnlTop = makeControl<QWidget>(this, "PnlTop", QRect(0, 0, 224, 46));
     PnlTopLeft = makeControl<QWidget>(PnlTop, "PnlTopLeft", QRect(0, 0, 24, 46));
     BtnMini = makeControl<QToolButton>(PnlTopLeft, "BtnMini", QRect(0, 0, 24, 22));
-    BtnMini->setIcon(QIcon(QStringLiteral(":/pictures/btnmini.png")));
+    BtnMini->setIcon(PictureIcon(QStringLiteral(":/pictures/btnmini")));
     BtnMax = makeControl<QToolButton>(PnlTopLeft, "BtnMax", QRect(0, 24, 24, 22));
-    BtnMax->setIcon(QIcon(QStringLiteral(":/pictures/btnmax.png")));
+    BtnMax->setIcon(PictureIcon(QStringLiteral(":/pictures/btnmax")));
     for (QToolButton *b : {BtnMini, BtnMax}) {
         b->setAutoRaise(true);
         b->setIconSize(QSize(16, 16));
@@ -149,7 +151,7 @@ void TXQ::buildLayout()
     PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
     BtnStart
         = makeControl<GlyphButton>(PnlBottom, "BtnStart", QRect(3, 3, 72, 52), tr("スタート(&S)"));
-    BtnStart->setIcon(QIcon(QStringLiteral(":/pictures/alarmclock.png")));
+    BtnStart->setIcon(PictureIcon(QStringLiteral(":/pictures/alarmclock")));
     BtnStart->setIconSize(QSize(16, 16));
     Panel4 = makeControl<QWidget>(PnlBottom, "Panel4", QRect(75, 0, 149, 58));
     BtnEnd = makeControl<QPushButton>(
