@@ -16,7 +16,9 @@ public:
     virtual ~WindowPictures() = default;
     // Shows the picture stored under key at the window's top-left corner; a new key is stored
     // first, with the picture that render returns. False when the window cannot show stored
-    // pictures; nothing was drawn then, and the caller paints for itself from now on.
+    // pictures; nothing was drawn then, and the caller paints for itself from now on. A new
+    // picture may be refused after show() was true: once the refusal arrives, the window is
+    // exposed again, so that its paint event comes, and show() is false from then on.
     virtual bool show(WId window, const QString &key, const std::function<QImage()> &render) = 0;
     // Forgets every stored picture, after the pictures' look changed.
     virtual void clear() = 0;

@@ -2,11 +2,13 @@
 
 #include "platform/display/XConnection.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtEndian>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -30,6 +32,16 @@ bool refused(xcb_connection_t *c, xcb_void_cookie_t cookie)
 {
     return static_cast<bool>(Freed<xcb_generic_error_t>(xcb_request_check(c, cookie)));
 }
+
+// Whether request a went out before request b, by sequence numbers that wrap at 2^32.
+bool before(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b) < 0;
+}
+
+// Requests the store keeps waiting for an answer on, at most: past that, the oldest are
+// forgotten, so that the list stays small when the server sends nothing for a long time.
+constexpr std::size_t MaxUnanswered = 4 * XcbWindowPictures::MaxPictures;
 
 const xcb_visualtype_t *findVisual(const xcb_setup_t *setup, xcb_visualid_t id, std::uint8_t depth)
 {
@@ -78,7 +90,10 @@ std::unique_ptr<WindowPictures> MakeWindowPictures()
 
 XcbWindowPictures::XcbWindowPictures(xcb_connection_t *connection)
     : m_connection(connection)
-{}
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
+}
 
 XcbWindowPictures::~XcbWindowPictures()
 {
@@ -95,7 +110,8 @@ bool XcbWindowPictures::show(WId window, const QString &key, const std::function
     if (id == XCB_NONE || !useWindow(id))
         return false;
     auto it = m_pictures.constFind(key);
-    if (it == m_pictures.constEnd()) {
+    const bool made = it == m_pictures.constEnd();
+    if (made) {
         if (m_pictures.size() >= MaxPictures)
             clear();
         Picture picture;
@@ -103,18 +119,46 @@ bool XcbWindowPictures::show(WId window, const QString &key, const std::function
             return false;
         it = m_pictures.insert(key, picture);
     }
-    // The copy alone goes unchecked: its pixmap and graphics context were checked when made, and
-    // a round trip on every tick would cost more than the stored pictures save.
-    xcb_copy_area(m_connection, it->pixmap, id, m_gc, 0, 0, 0, 0, it->width, it->height);
+    // Only the first copy of a new picture is watched, as it fails with the picture; a later copy
+    // adds nothing to the tick. By then a refusal has come and given up the window, unless the
+    // program was too busy to read it, and then the copy's error is left to Qt.
+    const xcb_void_cookie_t copied
+        = xcb_copy_area(m_connection, it->pixmap, id, m_gc, 0, 0, 0, 0, it->width, it->height);
+    if (made)
+        watch(copied.sequence);
     xcb_flush(m_connection);
     return true;
 }
 
 void XcbWindowPictures::clear()
 {
+    // Watched too: a pixmap whose making the server refused, and whose refusal has not arrived
+    // yet, is refused again here.
     for (const Picture &p : std::as_const(m_pictures))
-        xcb_free_pixmap(m_connection, p.pixmap);
+        watch(xcb_free_pixmap(m_connection, p.pixmap).sequence);
     m_pictures.clear();
+}
+
+bool XcbWindowPictures::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (m_sent.empty() || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const std::uint32_t sequence = event->full_sequence;
+    // The server answers in order: whatever it sends for a request, it has done every earlier
+    // one, and any refusal of those has come before. An event may come while its own request is
+    // being done, so that request is not done yet.
+    m_sent.erase(m_sent.begin(),
+                 std::find_if(m_sent.begin(), m_sent.end(), [sequence](const Sent &s) {
+                     return !before(s.sequence, sequence);
+                 }));
+    if (event->response_type != 0 || m_sent.empty() || m_sent.front().sequence != sequence)
+        return false;
+    const Sent refusal = m_sent.front();
+    m_sent.erase(m_sent.begin());
+    giveUp(refusal);
+    // Taken: the refusal is expected and handled, not a fault for Qt to log.
+    return true;
 }
 
 bool XcbWindowPictures::useWindow(std::uint32_t window)
@@ -164,38 +208,63 @@ bool XcbWindowPictures::store(const QImage &image, Picture &picture)
     const auto height = static_cast<std::uint16_t>(pixels.height());
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     picture = {pixmap, width, height};
-    // Every picture is checked, however many the server took before: one it refused would stay
-    // in the store as a text that never shows. The round trip comes once per stored text.
-    const xcb_void_cookie_t made
-        = xcb_create_pixmap_checked(m_connection, m_depth, pixmap, m_window, width, height);
-    const xcb_void_cookie_t filled = xcb_put_image_checked(m_connection,
-                                                           XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                                           pixmap,
-                                                           m_gc,
-                                                           width,
-                                                           height,
-                                                           0,
-                                                           0,
-                                                           0,
-                                                           m_depth,
-                                                           static_cast<std::uint32_t>(bytes),
-                                                           pixels.constBits());
-    // Both answers are taken, so that no error reaches the application's event queue.
-    const bool madeRefused = refused(m_connection, made);
-    const bool fillRefused = refused(m_connection, filled);
-    if (madeRefused || fillRefused) {
-        if (!madeRefused)
-            xcb_free_pixmap(m_connection, pixmap);
-        return false;
-    }
+    // Sent without waiting: a check here would be a round trip on each new picture, which wakes
+    // the program and Qt's reader of the connection twice more on that tick. Every picture is
+    // watched, however many the server took before.
+    watch(xcb_create_pixmap(m_connection, m_depth, pixmap, m_window, width, height).sequence,
+          pixmap);
+    watch(xcb_put_image(m_connection,
+                        XCB_IMAGE_FORMAT_Z_PIXMAP,
+                        pixmap,
+                        m_gc,
+                        width,
+                        height,
+                        0,
+                        0,
+                        0,
+                        m_depth,
+                        static_cast<std::uint32_t>(bytes),
+                        pixels.constBits())
+              .sequence);
     return true;
+}
+
+void XcbWindowPictures::watch(unsigned int sequence, std::uint32_t pixmap)
+{
+    if (m_sent.size() >= MaxUnanswered)
+        m_sent.erase(m_sent.begin());
+    m_sent.push_back({static_cast<std::uint32_t>(sequence), m_window, pixmap});
+}
+
+void XcbWindowPictures::giveUp(const Sent &refusal)
+{
+    // The refusal of a window given up already, or left for another.
+    if (refusal.window != m_window || !m_usable)
+        return;
+    const std::uint32_t window = m_window;
+    if (refusal.pixmap != 0) {
+        // A pixmap the server never made: its number is not the store's to free.
+        for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
+            if (it->pixmap == refusal.pixmap) {
+                m_pictures.erase(it);
+                break;
+            }
+        }
+    }
+    release();
+    // Declined from now on: show() is false for this window, and renders nothing.
+    m_window = window;
+    // The window may show a refused picture's copy, part of one, or nothing. Exposing it hands it
+    // to its owner's painting, which finds show() false and paints for itself.
+    watch(xcb_clear_area(m_connection, 1, window, 0, 0, 0, 0).sequence);
+    xcb_flush(m_connection);
 }
 
 void XcbWindowPictures::release()
 {
     clear();
     if (m_gc != 0)
-        xcb_free_gc(m_connection, m_gc);
+        watch(xcb_free_gc(m_connection, m_gc).sequence);
     m_gc = 0;
     m_window = 0;
     m_usable = false;
