@@ -41,6 +41,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -141,11 +142,20 @@ int told(const ProgramClient &client, ProgramClient::Outcome outcome)
     return 1;
 }
 
+// The end of a run that talked to the running program: at once, once its lines are out. Qt's D-Bus
+// thread may still be reading what the bus sent the new connection while the exit handlers
+// unregister the types it reads them into, and would then write warnings after our line.
+[[noreturn]] void endAfterTalking(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 // "--reset", "--quit", "--status": commands for the running program of the user's folder, which
 // start none.
 int driveRunningProgram(int &argc, char **argv, const CommandLine &command)
 {
-    return withoutWindow(argc, argv, [&command] {
+    endAfterTalking(withoutWindow(argc, argv, [&command] {
         const ProgramClient client(ProgramSessionBus());
         if (command.action == CommandLine::Action::Reset)
             return told(client, client.reset());
@@ -158,7 +168,7 @@ int driveRunningProgram(int &argc, char **argv, const CommandLine &command)
         const bool written
             = std::printf("%s\n", StatusText(status, command.json).toLocal8Bit().constData()) > 0;
         return written && std::fflush(stdout) == 0 ? 0 : 1;
-    });
+    }));
 }
 
 // A program that starts while another holds its folder: the one of the user's own folder hands
@@ -169,7 +179,7 @@ constexpr int HandOverWaitMs = 8000;
 int handOver(
     int &argc, char **argv, const CommandLine &command, bool usersOwn, const std::string &folder)
 {
-    return withoutWindow(argc, argv, [&] {
+    endAfterTalking(withoutWindow(argc, argv, [&] {
         if (usersOwn) {
             const ProgramClient client(ProgramSessionBus());
             if (client.waitForProgram(HandOverWaitMs)) {
@@ -186,7 +196,7 @@ int handOver(
         }
         tellTerminal(AlreadyRunningText(QString::fromStdString(ShownName(folder))));
         return 1;
-    });
+    }));
 }
 
 // Whether the folder is the user's own XQ Timer folder, which the package and ./start.sh share:
@@ -274,7 +284,9 @@ int openFilesFolder(int &argc, char **argv)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     // Until the settings are read a termination signal ends the program at once with 0: there is
     // nothing to save yet, and nothing is written.
@@ -476,4 +488,13 @@ int main(int argc, char **argv)
         app.report(error);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Every object of the run is gone here; the end skips the exit handlers for the reason the
+    // command line's runs do (endAfterTalking): the bus connections had their D-Bus thread.
+    endAfterTalking(run(argc, argv));
 }

@@ -105,7 +105,11 @@ ProgramClient::Outcome ProgramClient::reset() const
 
 ProgramClient::Outcome ProgramClient::quit() const
 {
-    return call(ProgramBus::Interface, QStringLiteral("Quit"), {});
+    const Outcome outcome = call(ProgramBus::Interface, QStringLiteral("Quit"), {});
+    // A program that ended before its answer left has done what was asked.
+    if (outcome == Outcome::Failed && !running())
+        return Outcome::Done;
+    return outcome;
 }
 
 ProgramClient::Outcome ProgramClient::status(TimerStatus &status) const

@@ -180,9 +180,9 @@ bool ProgramService::handleMessage(const QDBusMessage &message, const QDBusConne
     if (ours && member == QLatin1String("Reset"))
         return refusalReply(m_commands.reset());
     if (ours && member == QLatin1String("Quit")) {
-        // The answer goes out before the end begins.
+        // The answer goes out before the end begins, which closes the connection.
         answer(message.createReply());
-        m_commands.quit();
+        QMetaObject::invokeMethod(this, [this] { m_commands.quit(); }, Qt::QueuedConnection);
         return true;
     }
     if (ours && member == QLatin1String("Status")) {
