@@ -1,5 +1,6 @@
 #include "platform/session/ProgramService.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QVariantMap>
@@ -88,6 +89,9 @@ ProgramService::~ProgramService()
         m_bus.unregisterObject(ProgramBus::Path);
         m_bus.unregisterService(ProgramBus::Name);
     }
+    // Deliveries still queued for this object go while its connection lives: Qt 6.8 reaches into
+    // the connection when such an event is deleted.
+    QCoreApplication::removePostedEvents(this);
     QDBusConnection::disconnectFromBus(m_bus.name());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -51,6 +52,14 @@ public:
     }
     ~FakeInhibitPortal() override
     {
+        // The objects leave the bus, and the deliveries still queued for them go, while their
+        // connection lives: Qt 6.8 reaches into the connection when such an event is deleted.
+        if (m_bus) {
+            m_bus->unregisterObject(RequestRoot, QDBusConnection::UnregisterTree);
+            m_bus->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        }
+        QCoreApplication::removePostedEvents(&m_requests);
+        QCoreApplication::removePostedEvents(this);
         m_bus.reset();
         QDBusConnection::disconnectFromBus(m_connectionName);
     }

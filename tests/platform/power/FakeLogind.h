@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -39,6 +40,10 @@ public:
 
     ~FakeLogind() override
     {
+        // As the portal's stand-in: off the bus, and no delivery left, before the connection goes.
+        if (m_bus)
+            m_bus->unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        QCoreApplication::removePostedEvents(this);
         m_bus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
         for (const Lock &lock : m_locks)
