@@ -20,33 +20,48 @@ bool MessageFile::load(const std::string &path, QTextDocument &doc)
 
 bool MessageFile::load(const std::string &path, QTextDocument &doc, int legacyCodePage)
 {
+    const std::unique_ptr<QTextDocument> loaded = read(path, legacyCodePage);
+    if (!loaded)
+        return false;
+    DocumentBuilder::copy(*loaded, doc);
+    PictureHandler::install(doc);
+    return true;
+}
+
+std::unique_ptr<QTextDocument>
+MessageFile::read(const std::string &path, int legacyCodePage, std::stop_token stop)
+{
     // Only a regular file: a folder does not count, and a pipe or device could block or never
     // end; O_NONBLOCK keeps the open itself from waiting.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return nullptr;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return nullptr;
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxFileSize)
-        return false;
+        return nullptr;
     const QByteArray data = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError || data.size() > maxFileSize)
-        return false;
+        return nullptr;
     file.close();
 
-    QTextDocument loaded;
-    loaded.setUndoRedoEnabled(false);
-    if (RtfReader::read(data, loaded) != RtfReader::Error::None
-        && PlainTextReader::read(data, loaded, legacyCodePage) != PlainTextReader::Error::None) {
-        return false;
+    auto loaded = std::make_unique<QTextDocument>();
+    loaded->setUndoRedoEnabled(false);
+    const RtfReader::Error rtf = RtfReader::read(data, *loaded, stop);
+    if (rtf == RtfReader::Error::Stopped)
+        return nullptr;
+    if (rtf != RtfReader::Error::None
+        && PlainTextReader::read(data, *loaded, legacyCodePage, stop)
+               != PlainTextReader::Error::None) {
+        return nullptr;
     }
-    DocumentBuilder::copy(loaded, doc);
-    PictureHandler::install(doc);
-    return true;
+    // The undo history starts here, as in a text box's own document.
+    loaded->setUndoRedoEnabled(true);
+    return loaded;
 }
 
 QString MessageFile::fallbackText()

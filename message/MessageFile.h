@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <memory>
+#include <stop_token>
 #include <string>
 
 class QTextDocument;
@@ -24,6 +26,12 @@ public:
     // file, cannot be read, or is read by neither reader.
     static bool load(const std::string &path, QTextDocument &doc);
     static bool load(const std::string &path, QTextDocument &doc, int legacyCodePage);
+    // The text of the file at path in a document of its own, or null where load() fails. Any
+    // thread may read: the document has no layout (PictureHandler::install is left to the thread
+    // that shows it), its pictures are QImage resources, and it belongs to the calling thread.
+    // Once stop is requested the reading ends early, with null.
+    static std::unique_ptr<QTextDocument>
+    read(const std::string &path, int legacyCodePage, std::stop_token stop = {});
     // Replaces the content of doc with the fallback text, regular except for its bold words, and
     // returns a cursor that selects those words.
     static QTextCursor setFallback(QTextDocument &doc);

@@ -27,12 +27,16 @@ std::u16string PlainTextReader::decode(QByteArrayView data, int legacyCodePage)
     return text;
 }
 
-PlainTextReader::Error
-PlainTextReader::read(QByteArrayView data, QTextDocument &doc, int legacyCodePage)
+PlainTextReader::Error PlainTextReader::read(QByteArrayView data,
+                                             QTextDocument &doc,
+                                             int legacyCodePage,
+                                             std::stop_token stop)
 {
     const std::u16string decoded = decode(data, legacyCodePage);
     if (decoded.find(u'\0') != std::u16string::npos)
         return Error::Binary;
+    if (stop.stop_requested())
+        return Error::Stopped;
 
     DocumentBuilder builder(doc);
     const QTextBlockFormat paragraph;
@@ -43,6 +47,8 @@ PlainTextReader::read(QByteArrayView data, QTextDocument &doc, int legacyCodePag
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
+        if (stop.stop_requested())
+            return Error::Stopped;
         builder.append(text.sliced(lineStart, i - lineStart));
         builder.endParagraph(paragraph);
         if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')

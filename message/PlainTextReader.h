@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <stop_token>
 #include <string>
 
 class QTextDocument;
@@ -12,13 +13,14 @@ class QTextDocument;
 class PlainTextReader final
 {
 public:
-    enum class Error { None, Binary };
+    enum class Error { None, Binary, Stopped };
 
     // The text without the mark; line ends are left as they are.
     static std::u16string decode(QByteArrayView data, int legacyCodePage);
     // Replaces the content of doc. Text with NUL characters is taken for a binary file and refused;
-    // doc is then not touched.
-    static Error read(QByteArrayView data, QTextDocument &doc, int legacyCodePage);
+    // doc is then not touched. After Stopped (stop was requested) doc may hold part of the text.
+    static Error
+    read(QByteArrayView data, QTextDocument &doc, int legacyCodePage, std::stop_token stop = {});
     static Error read(QByteArrayView data, QTextDocument &doc);
 
     static int systemCodePage();

@@ -39,11 +39,11 @@ bool isSkippedGroupSyntax(char c)
 
 } // namespace
 
-RtfReader::Error RtfReader::read(QByteArrayView data, QTextDocument &doc)
+RtfReader::Error RtfReader::read(QByteArrayView data, QTextDocument &doc, std::stop_token stop)
 {
     if (!isRtf(data))
         return Error::NotRtf;
-    RtfReader reader(data, doc);
+    RtfReader reader(data, doc, std::move(stop));
     return reader.parse();
 }
 
@@ -52,8 +52,9 @@ bool RtfReader::isRtf(QByteArrayView data)
     return data.startsWith(QByteArrayView("{\\rtf"));
 }
 
-RtfReader::RtfReader(QByteArrayView data, QTextDocument &doc)
+RtfReader::RtfReader(QByteArrayView data, QTextDocument &doc, std::stop_token stop)
     : m_data(data)
+    , m_stop(std::move(stop))
     , m_builder(doc)
 {}
 
@@ -62,6 +63,11 @@ RtfReader::Error RtfReader::parse()
     const qsizetype size = m_data.size();
     const char *const bytes = m_data.data();
     while (m_pos < size && !m_done) {
+        if (m_pos >= m_nextStopCheck) {
+            if (m_stop.stop_requested())
+                return Error::Stopped;
+            m_nextStopCheck = m_pos + stopCheckBytes;
+        }
         const char c = bytes[m_pos];
         if (!m_stack.empty() && m_stack.back().destination == Destination::Skip) {
             if (c == '{') {

@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ class QTextDocument;
 class RtfReader final
 {
 public:
-    enum class Error { None, NotRtf, TooDeep };
+    enum class Error { None, NotRtf, TooDeep, Stopped };
 
     // Groups nested deeper than this in the text make the input unreadable. Skipped destinations
     // may nest without limit, as nothing inside them is kept.
@@ -38,9 +39,12 @@ public:
     // All pictures of a document together take no more pixels than this (128 MB decoded).
     static constexpr qint64 maxDocumentPixels = 2 * RtfPicture::maxPixels;
 
-    // Replaces the content of doc. After TooDeep doc may hold part of the text; after NotRtf it is
-    // not touched.
-    static Error read(QByteArrayView data, QTextDocument &doc);
+    // The reader looks at stop after about this many bytes.
+    static constexpr qsizetype stopCheckBytes = 64 * 1024;
+
+    // Replaces the content of doc. After TooDeep or Stopped (stop was requested) doc may hold part
+    // of the text; after NotRtf it is not touched.
+    static Error read(QByteArrayView data, QTextDocument &doc, std::stop_token stop = {});
     static bool isRtf(QByteArrayView data);
 
 private:
@@ -63,7 +67,7 @@ private:
         int param = 0;
     };
 
-    RtfReader(QByteArrayView data, QTextDocument &doc);
+    RtfReader(QByteArrayView data, QTextDocument &doc, std::stop_token stop);
     Error parse();
     // Reads the letters, the parameter and the delimiting space of a control word at m_pos.
     ControlWord scanControlWord();
@@ -94,6 +98,8 @@ private:
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
+    std::stop_token m_stop;
+    qsizetype m_nextStopCheck = 0;
     DocumentBuilder m_builder;
     CodePageDecoder m_decoder;
 

@@ -10,6 +10,11 @@
 #include <QTest>
 #include <QTextImageFormat>
 #include <QTextObjectInterface>
+#include <QThread>
+
+#include <memory>
+#include <stop_token>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -68,6 +73,11 @@ private slots:
     void loadKeepsTablesAndPictures();
     void failureLeavesDocument_data();
     void failureLeavesDocument();
+    void readGivesWhatLoadCopies_data();
+    void readGivesWhatLoadCopies();
+    void readOnAWorkerThread();
+    void readStops_data();
+    void readStops();
 };
 
 void TestMessageFile::fallbackText()
@@ -253,6 +263,114 @@ void TestMessageFile::failureLeavesDocument()
     QVERIFY(!MessageFile::load(QFile::encodeName(path).toStdString(), doc));
     QCOMPARE(doc.toHtml(), html);
     QVERIFY(doc.isUndoAvailable());
+    QVERIFY(!MessageFile::read(QFile::encodeName(path).toStdString(), 932));
+}
+
+namespace {
+
+// A picture in a table cell, as in loadKeepsTablesAndPictures.
+QByteArray tableWithPicture()
+{
+    QImage image(QSize(8, 4), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\rtf1\\qc Title\\par\\pard\\trowd\\cellx1500\\cellx3000\\intbl\\b a\\b0\\cell "
+           "{\\pict\\pngblip\\picwgoal3000\\pichgoal1500 "
+           + png.toHex() + "}\\cell\\row\\pard end}";
+}
+
+} // namespace
+
+void TestMessageFile::readGivesWhatLoadCopies_data()
+{
+    QTest::addColumn<QByteArray>("data");
+
+    for (const char *name : {"wordpad_ja.rtf",
+                             "wordpad_table.rtf",
+                             "word_nested_table.rtf",
+                             "word_unicode.rtf",
+                             "word_ja_list.rtf",
+                             "office_ab.rtf"}) {
+        QTest::newRow(name) << fixture(name);
+    }
+    QTest::newRow("table with a picture") << tableWithPicture();
+    QTest::newRow("centred first paragraph")
+        << QByteArray("{\\rtf1\\qc\\fs40 centred\\par\\pard left}");
+    QTest::newRow("plain text, Shift_JIS") << QByteArray("\x93\xFA\x96\x7B\r\nline\r\n");
+    QTest::newRow("RTF too deep is read as text") << QByteArray("{\\rtf1 " + QByteArray(600, '{'));
+}
+
+// The document read is the one that load() copies: the dialog shows it as it showed the copy.
+void TestMessageFile::readGivesWhatLoadCopies()
+{
+    QFETCH(QByteArray, data);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    QVERIFY(writeFile(path, data));
+    const std::string name = QFile::encodeName(path).toStdString();
+
+    QTextDocument copied;
+    QVERIFY(MessageFile::load(name, copied, 932));
+    const std::unique_ptr<QTextDocument> read = MessageFile::read(name, 932);
+    QVERIFY(read);
+    QCOMPARE(read->toHtml(), copied.toHtml());
+    QCOMPARE(documentStructure(*read), documentStructure(copied));
+    QVERIFY(!read->isUndoAvailable());
+    QVERIFY(read->isUndoRedoEnabled());
+}
+
+// What a worker thread reads belongs to that thread, with its pictures as images, never pixmaps,
+// which only the GUI thread may make.
+void TestMessageFile::readOnAWorkerThread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    QVERIFY(writeFile(path, tableWithPicture()));
+
+    std::unique_ptr<QTextDocument> doc;
+    bool ownThread = false;
+    QThread *const here = QThread::currentThread();
+    std::thread worker([&] {
+        doc = MessageFile::read(QFile::encodeName(path).toStdString(), 932);
+        if (doc) {
+            ownThread = doc->thread() == QThread::currentThread() && doc->thread() != here;
+            doc->moveToThread(here);
+        }
+    });
+    worker.join();
+    QVERIFY(doc);
+    QVERIFY(ownThread);
+
+    const QTextCursor found = doc->find(QString(QChar::ObjectReplacementCharacter));
+    QVERIFY(!found.isNull());
+    const QVariant picture = doc->resource(QTextDocument::ImageResource,
+                                           QUrl(found.charFormat().toImageFormat().name()));
+    QCOMPARE(picture.metaType(), QMetaType::fromType<QImage>());
+    QCOMPARE(picture.value<QImage>().size(), QSize(8, 4));
+}
+
+void TestMessageFile::readStops_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("RTF") << fixture("wordpad_ja.rtf");
+    QTest::newRow("plain text") << QByteArray("Hello\r\nworld");
+}
+
+// A stop requested gives no document, also where the text would be read as plain text.
+void TestMessageFile::readStops()
+{
+    QFETCH(QByteArray, data);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.rtf");
+    QVERIFY(writeFile(path, data));
+    const std::string name = QFile::encodeName(path).toStdString();
+    QVERIFY(MessageFile::read(name, 932));
+    std::stop_source stop;
+    stop.request_stop();
+    QVERIFY(!MessageFile::read(name, 932, stop.get_token()));
 }
 
 QTEST_MAIN(TestMessageFile)

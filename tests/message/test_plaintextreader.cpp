@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <stop_token>
+
 namespace {
 
 QString u(const char16_t *text)
@@ -35,6 +37,7 @@ private slots:
     void binary();
     void codePageForLocale_data();
     void codePageForLocale();
+    void stopRequested();
 };
 
 void TestPlainTextReader::encodings_data()
@@ -176,6 +179,18 @@ void TestPlainTextReader::codePageForLocale()
     QFETCH(int, codePage);
 
     QCOMPARE(LegacyCodePage::forLocale(locale), codePage);
+}
+
+// Once stop is requested the reader ends, leaving the document as it was.
+void TestPlainTextReader::stopRequested()
+{
+    QTextDocument doc;
+    doc.setPlainText("kept");
+    std::stop_source stop;
+    stop.request_stop();
+    QCOMPARE(PlainTextReader::read("first line\nsecond line\n", doc, 1252, stop.get_token()),
+             PlainTextReader::Error::Stopped);
+    QCOMPARE(doc.toPlainText(), "kept");
 }
 
 QTEST_MAIN(TestPlainTextReader)

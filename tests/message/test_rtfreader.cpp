@@ -12,6 +12,8 @@
 #include <QTextImageFormat>
 #include <QTextObjectInterface>
 
+#include <stop_token>
+
 namespace {
 
 QByteArray fixture(const char *name)
@@ -73,6 +75,26 @@ QList<QTextImageFormat> picturesOf(const QTextDocument &doc)
     return found;
 }
 
+// A document that asks the reader to stop as the reader makes its first table.
+class StopAtTable final : public QTextDocument
+{
+public:
+    explicit StopAtTable(std::stop_source &stop)
+        : m_stop(stop)
+    {}
+
+protected:
+    QTextObject *createObject(const QTextFormat &format) override
+    {
+        if (format.isTableFormat())
+            m_stop.request_stop();
+        return QTextDocument::createObject(format);
+    }
+
+private:
+    std::stop_source &m_stop;
+};
+
 QImage pictureImage(const QTextDocument &doc, const QTextImageFormat &format)
 {
     return doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
@@ -116,6 +138,8 @@ private slots:
     void damagedInput();
     void hugeParameters();
     void replacesContent();
+    void stopRequested_data();
+    void stopRequested();
 };
 
 void TestRtfReader::fixtures_data()
@@ -791,6 +815,43 @@ void TestRtfReader::replacesContent()
     QCOMPARE(doc.blockCount(), 1);
     QVERIFY(doc.isUndoRedoEnabled());
     QVERIFY(!doc.isUndoAvailable());
+}
+
+void TestRtfReader::stopRequested_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<RtfReader::Error>("error");
+    QTest::addColumn<bool>("tableRead");
+    QTest::addColumn<bool>("endRead");
+
+    QTest::newRow("never") << "never" << RtfReader::Error::None << true << true;
+    QTest::newRow("before reading") << "before" << RtfReader::Error::Stopped << false << false;
+    QTest::newRow("at the table") << "at the table" << RtfReader::Error::Stopped << true << false;
+}
+
+// A table, then more text than the reader reads between two looks at the stop request, then the
+// end.
+void TestRtfReader::stopRequested()
+{
+    QFETCH(QString, when);
+    QFETCH(RtfReader::Error, error);
+    QFETCH(bool, tableRead);
+    QFETCH(bool, endRead);
+
+    QByteArray body = "\\trowd\\cellx1500\\intbl table\\cell\\row\\pard ";
+    while (body.size() < 2 * RtfReader::stopCheckBytes)
+        body += "filler text\\par ";
+    body += "end";
+
+    std::stop_source stop;
+    QTextDocument plain;
+    StopAtTable stopping(stop);
+    QTextDocument &doc = when == "at the table" ? stopping : plain;
+    if (when == "before")
+        stop.request_stop();
+    QCOMPARE(RtfReader::read(rtf(body), doc, stop.get_token()), error);
+    QCOMPARE(doc.toPlainText().contains("table"), tableRead);
+    QCOMPARE(doc.toPlainText().endsWith("end"), endRead);
 }
 
 QTEST_MAIN(TestRtfReader)

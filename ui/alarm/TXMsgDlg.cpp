@@ -1,6 +1,8 @@
 #include "ui/alarm/TXMsgDlg.h"
 
 #include "message/MessageFile.h"
+#include "message/PictureHandler.h"
+#include "message/PlainTextReader.h"
 #include "platform/desktop/QuitKey.h"
 #include "platform/help/Help.h"
 #include "settings/WorkingFolder.h"
@@ -10,21 +12,82 @@
 #include "ui/main/MakeControl.h"
 #include "ui/main/TXQ.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
 
 constexpr int MinimumOuter = 100;
 
+// While it lives, a window takes none of the user's keys, clicks and close requests, as while a
+// modal dialog is up; what the program itself does to the window goes through.
+class InputHold final : public QObject
+{
+public:
+    explicit InputHold(const QWidget &window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputHold(const InputHold &) = delete;
+    InputHold &operator=(const InputHold &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != &m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Shortcut: // made only from a key press
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Close:
+            if (!event->spontaneous())
+                return false;
+            event->ignore(); // a close ignored keeps the window
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    const QWidget &m_window;
+};
+
 } // namespace
 
-TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help, const Clock &clock)
+TXMsgDlg::MessageReader TXMsgDlg::fileReader()
+{
+    // The language is looked up here, on the thread that starts the read.
+    return [codePage = PlainTextReader::systemCodePage()](const std::string &path,
+                                                          std::stop_token stop) {
+        return MessageFile::read(path, codePage, std::move(stop));
+    };
+}
+
+TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help, const Clock &clock, MessageReader readMessage)
     : QDialog(&XQ,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::WindowCloseButtonHint)
@@ -33,6 +96,7 @@ TXMsgDlg::TXMsgDlg(TXQ &XQ, Help &help, const Clock &clock)
     , m_outer(*this)
     , m_framed(*this, m_outer)
     , m_guard(*this, clock)
+    , m_readMessage(std::move(readMessage))
 {
     setObjectName(QStringLiteral("XMsgDlg"));
     setWindowTitle(QStringLiteral("XMsgDlg"));
@@ -96,13 +160,63 @@ void TXMsgDlg::FormCreate()
         m_XQ.WndPlace(this);
     }
 
-    // The cursor starts at the beginning, or on the fallback's bold words. Without a folder of
-    // the user's files there is no message of theirs.
+    // The message as the file is now; without a folder of the user's files there is no message
+    // of theirs.
     const std::string &folder = m_XQ.dPath;
-    if (!folder.empty() && MessageFile::load(FileInFolder(folder, "Data.rtf"), *REd->document()))
-        REd->setTextCursor(QTextCursor(REd->document()));
-    else
+    if (folder.empty()) {
+        showMessage(nullptr);
+        return;
+    }
+    connect(&m_load, &MessageLoad::ready, this, [this] {
+        // An error of the reading is reported as any other; the alarm still has the fallback.
+        std::unique_ptr<QTextDocument> message;
+        try {
+            message = m_load.take();
+        } catch (...) {
+            showMessage(nullptr);
+            throw;
+        }
+        showMessage(std::move(message));
+    });
+    m_load.start([read = m_readMessage, path = FileInFolder(folder, "Data.rtf")](
+                     std::stop_token stop) { return read(path, std::move(stop)); });
+}
+
+// The text box takes the document read, or shows the fallback without one. The cursor starts at
+// the beginning, or on the fallback's bold words.
+void TXMsgDlg::showMessage(std::unique_ptr<QTextDocument> message)
+{
+    const auto ready = qScopeGuard([this] {
+        m_messageReady = true;
+        emit messageReady();
+    });
+    if (!message) {
         REd->setTextCursor(MessageFile::setFallback(*REd->document()));
+        return;
+    }
+    // The whole document is handed over; the text box's own goes. The box gives it what it gives
+    // its own: its font, and its view for the measures of the text. Its text is laid out once the
+    // dialog is first shown, as the box's own would be: the layout of a large message on the GUI
+    // thread now would hold the clock up.
+    QTextDocument *const doc = message.release();
+    doc->setParent(REd);
+    doc->setLayoutEnabled(false);
+    doc->setDefaultFont(REd->font());
+    REd->setDocument(doc);
+    doc->documentLayout()->setPaintDevice(REd->viewport());
+    PictureHandler::install(*doc);
+    REd->setTextCursor(QTextCursor(doc));
+}
+
+// Runs the event loop until the message is ready; false when the program quits before then.
+bool TXMsgDlg::waitForMessage()
+{
+    if (m_messageReady)
+        return true;
+    QEventLoop loop;
+    connect(this, &TXMsgDlg::messageReady, &loop, &QEventLoop::quit);
+    loop.exec();
+    return m_messageReady;
 }
 
 void TXMsgDlg::applyStored(const DialogGeometry &stored)
@@ -117,6 +231,14 @@ int TXMsgDlg::ShowModal()
 {
     m_modalResult = 0;
     setResult(0);
+    if (!m_messageReady) {
+        // The main window is held as the dialog will hold it, and the clock goes on.
+        const InputHold hold(m_XQ);
+        if (!waitForMessage()) {
+            m_modalResult = ResultCancel;
+            return m_modalResult;
+        }
+    }
     // A dialog shown before comes back where it was closed: the window manager may have put the
     // window elsewhere while it was hidden.
     if (m_shownBefore && m_XQ.dialogGeometry.MHeight > 0)
@@ -224,6 +346,8 @@ void TXMsgDlg::resizeEvent(QResizeEvent *event)
 
 void TXMsgDlg::showEvent(QShowEvent *event)
 {
+    // The text box has its width by now.
+    REd->document()->setLayoutEnabled(true);
     QDialog::showEvent(event);
     // The text box has just scrolled to its cursor. The first show of a run starts at the top;
     // later shows keep where the user left it.

@@ -16,13 +16,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -80,6 +86,70 @@ public:
     void withdraw() override { calls << QStringLiteral("withdraw"); }
 };
 
+// A message reader that reads the file only once the test lets it: until then the message is
+// not ready, however long the test takes. It tells what it saw.
+class HeldReader final
+{
+public:
+    // Lets the reader read.
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+    bool started() const { return m_started; }
+    // It was asked to stop while it waited or read.
+    bool sawStop() const { return m_sawStop; }
+    // It gave up waiting for release(), after a minute.
+    bool waitedInVain() const { return m_waitedInVain; }
+    bool returned() const { return m_returned; }
+
+    // For the rig; this object must outlive the dialog.
+    TXMsgDlg::MessageReader reader()
+    {
+        return [this](const std::string &path, std::stop_token stop) {
+            m_started = true;
+            std::unique_ptr<QTextDocument> doc;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!m_changed.wait_for(
+                        lock, stop, std::chrono::minutes(1), [this] { return m_released; })
+                    && !stop.stop_requested()) {
+                    m_waitedInVain = true;
+                }
+            }
+            if (!stop.stop_requested())
+                doc = TXMsgDlg::fileReader()(path, stop);
+            m_sawStop = stop.stop_requested();
+            m_returned = true;
+            return doc;
+        };
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_released = false;
+    std::atomic<bool> m_started = false;
+    std::atomic<bool> m_sawStop = false;
+    std::atomic<bool> m_waitedInVain = false;
+    std::atomic<bool> m_returned = false;
+};
+
+// An RTF message of about the size in bytes: numbered paragraphs with bold words.
+inline QByteArray largeMessage(qsizetype size)
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    rtf.reserve(size + 100);
+    for (int i = 1; rtf.size() < size; ++i)
+        rtf += "Paragraph " + QByteArray::number(i)
+               + " of the message, {\\b with bold} words.\\par ";
+    return rtf + "The end.}";
+}
+
 // The main window and the alarm dialog in a temporary program folder, with fakes for every
 // platform effect and a stopped clock at 2026-12-15 12:00:00.400.
 using Files = QList<QPair<QString, QByteArray>>;
@@ -105,10 +175,26 @@ struct BasicAlarmRig
     std::unique_ptr<AlarmSequence> sequence;
 
     // Files to put into the program folder before start-up, by relative name; the weekdays of
-    // the day caption.
+    // the day caption. The rig is ready once the dialog has its message.
     explicit BasicAlarmRig(const Files &files = {},
                            const WeekdayNames &days = {"日", "月", "火", "水", "木", "金", "土"},
                            const RawFiles &rawFiles = {})
+    {
+        startUp(files, days, rawFiles, TXMsgDlg::fileReader());
+        QTRY_VERIFY_WITH_TIMEOUT(XMsgDlg->isMessageReady(), MessageWaitMs);
+    }
+    // The same, with the message read by readMessage and still being read as the rig is ready.
+    BasicAlarmRig(const Files &files, TXMsgDlg::MessageReader readMessage)
+    {
+        startUp(files, {"日", "月", "火", "水", "木", "金", "土"}, {}, std::move(readMessage));
+    }
+    // Long enough for the largest message in a slow build.
+    static constexpr int MessageWaitMs = 120000;
+
+    void startUp(const Files &files,
+                 const WeekdayNames &days,
+                 const RawFiles &rawFiles,
+                 TXMsgDlg::MessageReader readMessage)
     {
         clock.set(2026, 12, 15, 12, 0, 0, 400);
         for (const auto &[name, bytes] : files) {
@@ -131,7 +217,7 @@ struct BasicAlarmRig
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
         XQ->XTimer->stop();
         XQ->FormCreate(folder.filePath("XQTM").toStdString(), folder.path().toStdString());
-        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help, clock);
+        XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help, clock, std::move(readMessage));
         XMsgDlg->FormCreate();
         sequence
             = std::make_unique<AlarmSequence>(*XQ, *XMsgDlg, player, beep, opener, notifications);
@@ -155,6 +241,20 @@ struct BasicAlarmRig
             QTRY_VERIFY(XMsgDlg->isVisible());
             body();
         });
+    }
+    // Runs body once the dialog is shown, from inside its loop, however long the dialog takes to
+    // come up; the event loops before it run on meanwhile.
+    void whenShownAtLast(std::function<void()> body)
+    {
+        auto *poll = new QTimer(XQ.get());
+        QObject::connect(poll, &QTimer::timeout, XQ.get(), [this, poll, body = std::move(body)] {
+            if (!XMsgDlg->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            body();
+        });
+        poll->start(10);
     }
     // Runs body as soon as the dialog is on the screen, within its first second there: the
     // clock stands still until body moves it.

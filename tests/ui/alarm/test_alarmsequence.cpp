@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -16,6 +18,10 @@ namespace {
 const QByteArray Wav("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
 
 } // namespace
+
+using Action = std::function<void(TXQ &)>;
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Files)
 
 class TestAlarmSequence final : public QObject
 {
@@ -37,6 +43,11 @@ private slots:
     void pickedNoticeBringsTheDialogForward();
     void desktopNotificationServer_data();
     void desktopNotificationServer();
+    void alarmBeforeTheMessageIsReady_data();
+    void alarmBeforeTheMessageIsReady();
+    void mainWindowHeldWhileTheAlarmWaits_data();
+    void mainWindowHeldWhileTheAlarmWaits();
+    void quitWhileTheAlarmWaitsForTheMessage();
 };
 
 void TestAlarmSequence::withoutSoundBeepsThenShowsTheDialog()
@@ -362,6 +373,142 @@ void TestAlarmSequence::desktopNotificationServer()
     QVERIFY(!rig.XMsgDlg->isVisible());
     QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
     QVERIFY(rig.XQ->BtnStart->isEnabled());
+}
+
+void TestAlarmSequence::alarmBeforeTheMessageIsReady_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("body");
+
+    const QString rule(16, QChar(0x221E));
+    QTest::newRow("a message") << Files{{"Data.rtf", "{\\rtf1\\ansi Wake up\\par second line}"}}
+                               << "Wake up" << ""
+                               << "Wake up\nsecond line";
+    QTest::newRow("a file that cannot be read")
+        << Files{{"Data.rtf/inside", "a folder"}} << rule << "時間ですよ！"
+        << rule + "\n時間ですよ！\n" + rule;
+}
+
+// An alarm while the message is still being read: the clock goes on, and the dialog comes up
+// once the message is there, with its notice, and ends the alarm as always.
+void TestAlarmSequence::alarmBeforeTheMessageIsReady()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, selected);
+    QFETCH(QString, body);
+    HeldReader held;
+    AlarmRig rig(files, held.reader());
+    rig.XQ->show();
+    armAndReachAlarm(rig);
+
+    QStringList seen;
+    QTimer::singleShot(0, rig.XQ.get(), [&] {
+        seen << (rig.XMsgDlg->isVisible() ? "shown while reading" : "hidden while reading");
+        rig.tick();
+        seen << "tick to " + rig.XQ->TSS->text();
+        held.release();
+    });
+    rig.whenShownAtLast([&] {
+        const QTextCursor cursor = rig.XMsgDlg->REd->textCursor();
+        seen << "shown with " + rig.XMsgDlg->REd->document()->firstBlock().text();
+        seen << "selected " + cursor.selectedText();
+        QTRY_VERIFY(!rig.notifications.calls.isEmpty());
+        rig.XMsgDlg->BtnOK->click();
+    });
+    rig.tick();
+
+    QCOMPARE(seen,
+             (QStringList{"hidden while reading",
+                          "tick to 3",
+                          "shown with " + firstLine,
+                          "selected " + selected}));
+    QCOMPARE(rig.notifications.calls,
+             (QStringList{"post 12 時 0 分 1 秒のお知らせ|" + body, "withdraw"}));
+    QVERIFY(!held.waitedInVain());
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+    QVERIFY(rig.XQ->BtnStart->isEnabled());
+}
+
+void TestAlarmSequence::mainWindowHeldWhileTheAlarmWaits_data()
+{
+    QTest::addColumn<Action>("action");
+
+    QTest::newRow("end button clicked") << Action([](TXQ &XQ) {
+        QTest::mouseClick(XQ.windowHandle(),
+                          Qt::LeftButton,
+                          {},
+                          XQ.BtnEnd->mapTo(&XQ, XQ.BtnEnd->rect().center()));
+    });
+    QTest::newRow("the end button's letter")
+        << Action([](TXQ &XQ) { QTest::keyClick(&XQ, Qt::Key_C, Qt::AltModifier); });
+    QTest::newRow("Space on the end button") << Action([](TXQ &XQ) {
+        XQ.BtnEnd->setFocus();
+        QTest::keyClick(XQ.BtnEnd, Qt::Key_Space);
+    });
+}
+
+// While the alarm waits for its message the main window takes the user's input no more than
+// while the dialog is up, and takes it again once the dialog is closed.
+void TestAlarmSequence::mainWindowHeldWhileTheAlarmWaits()
+{
+    QFETCH(Action, action);
+    HeldReader held;
+    AlarmRig rig(Files{{"Data.rtf", "{\\rtf1\\ansi Wake up}"}}, held.reader());
+    rig.XQ->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.XQ.get()));
+    rig.XQ->activateWindow();
+    QTRY_VERIFY(rig.XQ->isActiveWindow());
+    armAndReachAlarm(rig);
+
+    QStringList seen;
+    QTimer::singleShot(0, rig.XQ.get(), [&] {
+        action(*rig.XQ);
+        seen << (rig.XQ->isVisible() && !rig.XQ->BtnEnd->isDown() ? "held" : "taken");
+        held.release();
+    });
+    rig.whenShownAtLast([&] { rig.XMsgDlg->BtnOK->click(); });
+    rig.tick();
+    QCOMPARE(seen, QStringList{"held"});
+    QVERIFY(rig.XQ->isVisible());
+    QCOMPARE(rig.XQ->engine().TimerST, TTimerST::stIni);
+
+    rig.XQ->activateWindow();
+    QTRY_VERIFY(rig.XQ->isActiveWindow());
+    action(*rig.XQ);
+    QTRY_VERIFY(!rig.XQ->isVisible());
+}
+
+// The program can end while the alarm waits for its message, as on a termination signal: the
+// alarm ends without its dialog, the main loop with 0, and the read still going on is stopped
+// as the dialog goes.
+void TestAlarmSequence::quitWhileTheAlarmWaitsForTheMessage()
+{
+    HeldReader held;
+    {
+        AlarmRig rig(Files{{"Data.rtf", "{\\rtf1\\ansi Never shown}"}}, held.reader());
+        rig.XQ->show();
+        armAndReachAlarm(rig);
+        bool alarmEnded = false;
+        QTimer::singleShot(0, rig.XQ.get(), [&] {
+            rig.tick(); // waits for the message
+            alarmEnded = true;
+        });
+        QTimer::singleShot(0, rig.XQ.get(), [&] { rig.XQ->BtnEndClick(); });
+        const int code = QApplication::exec();
+
+        QCOMPARE(code, 0);
+        QVERIFY(alarmEnded);
+        QVERIFY(!rig.XQ->isVisible());
+        QVERIFY(!rig.XMsgDlg->isMessageReady());
+        QVERIFY(rig.notifications.calls.filter(QRegularExpression("^post ")).isEmpty());
+        QVERIFY(!held.returned());
+    }
+    QVERIFY(held.returned());
+    QVERIFY(held.sawStop());
+    QVERIFY(!held.waitedInVain());
 }
 
 QTEST_MAIN(TestAlarmSequence)

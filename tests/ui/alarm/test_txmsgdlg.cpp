@@ -1,9 +1,12 @@
 #include "message/MessageFile.h"
 #include "tests/ui/alarm/AlarmRig.h"
 #include "ui/main/BalloonHint.h"
+#include "ui/main/DigitLabel.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +19,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 using Action = std::function<void(TXMsgDlg &)>;
 Q_DECLARE_METATYPE(Action)
@@ -46,6 +51,12 @@ private slots:
     void firstShowStartsAtTheTop_data();
     void firstShowStartsAtTheTop();
     void controlsAreNamedAndDescribed();
+    void messageReadWithoutHoldingTheClock();
+    void handedOverMessageLooksAsTheBoxsOwn_data();
+    void handedOverMessageLooksAsTheBoxsOwn();
+    void everyUnreadableFileShowsTheFallback_data();
+    void everyUnreadableFileShowsTheFallback();
+    void endWhileReadingALargeMessage();
     // Last: a quit request leaves the application's loops ending at once.
     void quitRequestEndsTheShow();
 };
@@ -354,6 +365,7 @@ void TestTXMsgDlg::messageOnlyFromTheUsersFolder()
                   folder.isEmpty() ? std::string() : (root + "/" + folder).toStdString());
     TXMsgDlg XMsgDlg(XQ, help, clock);
     XMsgDlg.FormCreate();
+    QTRY_VERIFY_WITH_TIMEOUT(XMsgDlg.isMessageReady(), AlarmRig::MessageWaitMs);
     QCOMPARE(XMsgDlg.REd->toPlainText().trimmed(), text.replace("\r\n", "\n").trimmed());
 }
 
@@ -494,6 +506,152 @@ void TestTXMsgDlg::controlsAreNamedAndDescribed()
              "閉じる");
     QCOMPARE(QAccessible::queryAccessibleInterface(dialog.REd)->text(QAccessible::Description),
              "Data.rtf のデータ");
+}
+
+// The message is read while the clock ticks: a tick that comes after the start, before the
+// message of several megabytes can have been read, finds it still being read.
+void TestTXMsgDlg::messageReadWithoutHoldingTheClock()
+{
+    AlarmRig rig(Files{{"Data.rtf", largeMessage(8 * 1024 * 1024)}}, TXMsgDlg::fileReader());
+    QStringList seen;
+    QTimer::singleShot(0, rig.XQ.get(), [&] {
+        rig.tick();
+        seen << QStringLiteral("tick to %1 while %2")
+                    .arg(rig.XQ->TSS->text(), rig.XMsgDlg->isMessageReady() ? "ready" : "reading");
+    });
+    connect(rig.XMsgDlg.get(), &TXMsgDlg::messageReady, this, [&] { seen << "ready"; });
+    QTRY_VERIFY_WITH_TIMEOUT(rig.XMsgDlg->isMessageReady(), AlarmRig::MessageWaitMs);
+    QCOMPARE(seen, (QStringList{"tick to 1 while reading", "ready"}));
+
+    const QTextDocument &doc = *rig.XMsgDlg->REd->document();
+    QCOMPARE(doc.firstBlock().text(), "Paragraph 1 of the message, with bold words.");
+    QCOMPARE(doc.lastBlock().text(), "The end.");
+    QCOMPARE(rig.XMsgDlg->REd->textCursor().position(), 0);
+    QVERIFY(!rig.XMsgDlg->REd->textCursor().hasSelection());
+}
+
+void TestTXMsgDlg::handedOverMessageLooksAsTheBoxsOwn_data()
+{
+    QTest::addColumn<QByteArray>("message");
+
+    QImage wide(QSize(900, 30), QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+
+    QTest::newRow("plain text in the box's font")
+        << QByteArray("\xEF\xBB\xBFWake up, it is time.\nお茶の時間");
+    QTest::newRow("fonts, sizes, colours, alignment")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
+                      "\\qc\\f0\\fs40 {\\b\\cf1 Tea} time\\par\\pard\\fs20 left}");
+    QTest::newRow("a picture wider than the box")
+        << "{\\rtf1\\ansi above\\par{\\pict\\pngblip " + png.toHex() + "}\\par below}";
+    QTest::newRow("a table") << QByteArray(
+        "{\\rtf1\\ansi\\trowd\\cellx1500\\cellx3000\\intbl a\\cell b\\cell\\row"
+        "\\pard after}");
+    QTest::newRow("a line longer than the box")
+        << "\xEF\xBB\xBF" + QByteArray(60, 'w').replace("ww", "w ");
+}
+
+// The document read on the worker and handed to the text box shows as the box's own document
+// showed the message copied into it.
+void TestTXMsgDlg::handedOverMessageLooksAsTheBoxsOwn()
+{
+    QFETCH(QByteArray, message);
+    AlarmRig rig(Files{{"Data.rtf", message}});
+    // The message copied into the box's own document, as it was before the worker read it.
+    TXMsgDlg copied(*rig.XQ, rig.help, rig.clock, [](const std::string &, std::stop_token) {
+        return std::unique_ptr<QTextDocument>();
+    });
+    copied.FormCreate();
+    QTRY_VERIFY_WITH_TIMEOUT(copied.isMessageReady(), AlarmRig::MessageWaitMs);
+    QVERIFY(MessageFile::load(QFile::encodeName(rig.folder.filePath("Data.rtf")).toStdString(),
+                              *copied.REd->document()));
+    copied.REd->setTextCursor(QTextCursor(copied.REd->document()));
+
+    const auto shown = [&rig](TXMsgDlg &dialog) {
+        QImage image;
+        dialog.resize(300, 200);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTRY_VERIFY(dialog.isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            image = dialog.REd->grab().toImage();
+            rig.clock.advance(TypingGuard::HoldMs);
+            dialog.BtnOK->click();
+        });
+        dialog.ShowModal();
+        return image;
+    };
+    const QImage handedOver = shown(*rig.XMsgDlg);
+    QVERIFY(!handedOver.isNull());
+    QCOMPARE(handedOver, shown(copied));
+}
+
+void TestTXMsgDlg::everyUnreadableFileShowsTheFallback_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("named pipe") << "named pipe";
+    QTest::newRow("too large") << "too large";
+    QTest::newRow("read by neither reader") << "binary";
+}
+
+// However the file cannot be read, the dialog has the fallback with its bold words selected, as
+// when the file was read before the window came.
+void TestTXMsgDlg::everyUnreadableFileShowsTheFallback()
+{
+    QFETCH(QString, kind);
+    HeldReader held;
+    AlarmRig rig(Files{}, held.reader());
+    const QString path = rig.folder.filePath("Data.rtf");
+    if (kind == "folder") {
+        QVERIFY(QDir(rig.folder.path()).mkdir("Data.rtf"));
+    } else if (kind == "named pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "too large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(MessageFile::maxFileSize + 1));
+    } else if (kind == "binary") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)) == 16);
+    }
+    QVERIFY(!rig.XMsgDlg->isMessageReady());
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.XMsgDlg->isMessageReady(), AlarmRig::MessageWaitMs);
+
+    QCOMPARE(rig.XMsgDlg->REd->toPlainText(), MessageFile::fallbackText().replace("\r\n", "\n"));
+    const QTextCursor selection = rig.XMsgDlg->REd->textCursor();
+    QCOMPARE(selection.selectedText(), MessageFile::fallbackBoldText());
+    QVERIFY(selection.charFormat().font().bold());
+    QVERIFY(!held.waitedInVain());
+}
+
+// The program ends while the file reader is in the middle of a large message: the dialog goes
+// with the read stopped, not finished.
+void TestTXMsgDlg::endWhileReadingALargeMessage()
+{
+    std::atomic<bool> started = false;
+    std::atomic<bool> sawStop = false;
+    std::atomic<bool> gaveDocument = false;
+    {
+        AlarmRig rig(Files{{"Data.rtf", largeMessage(8 * 1024 * 1024)}},
+                     [&](const std::string &path, std::stop_token stop) {
+                         started = true;
+                         std::unique_ptr<QTextDocument> doc = TXMsgDlg::fileReader()(path, stop);
+                         sawStop = stop.stop_requested();
+                         gaveDocument = doc != nullptr;
+                         return doc;
+                     });
+        QTRY_VERIFY_WITH_TIMEOUT(started, AlarmRig::MessageWaitMs);
+        QVERIFY(!rig.XMsgDlg->isMessageReady());
+    }
+    QVERIFY(sawStop);
+    QVERIFY(!gaveDocument);
 }
 
 void TestTXMsgDlg::quitRequestEndsTheShow()
