@@ -17,9 +17,13 @@ RemoteControl::RemoteControl(TXQ &XQ, TXMsgDlg &XMsgDlg, XQApplication &app)
     , m_app(app)
 {}
 
+// A box or the alarm dialog is open, or the alarm is on its way to its dialog (which may wait for
+// the message to be read).
 bool RemoteControl::busy() const
 {
-    return QApplication::activeModalWidget() != nullptr || m_XMsgDlg.isVisible();
+    const TTimerST state = m_XQ.engine().TimerST;
+    return QApplication::activeModalWidget() != nullptr || m_XMsgDlg.isVisible()
+           || state == TTimerST::stAlarmBegin || state == TTimerST::stAlarmEnd;
 }
 
 // The window the user works in: an open box, the alarm dialog, or else the main window.

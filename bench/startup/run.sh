@@ -360,8 +360,9 @@ rrow "resident memory at $tick_seconds s, MB" "$(rtf_values ja_JP.UTF-8 rss | mm
     "$(rtf_values en_US.UTF-8 rss | mmm 1)"
 
 # A start that showed no frame, or ended otherwise than by the probe's SIGTERM, is named.
-bad=$(grep -l -E '^frame_ms -1|^exit (1|[2-9]|[1-9][0-9]+)$|^exit signal 9$' \
-    "$work"/frame.* "$work"/idle.* "$work"/rtf.* 2>/dev/null | xargs -r -n1 basename | tr '\n' ' ')
+# (grep finds none in a good run, which is no failure of the run.)
+bad=$({ grep -l -E '^frame_ms -1|^exit (1|[2-9]|[1-9][0-9]+)$|^exit signal 9$' \
+    "$work"/frame.* "$work"/idle.* "$work"/rtf.* 2>/dev/null || true; } | xargs -r -n1 basename | tr '\n' ' ')
 if [ -n "$bad" ]; then
     echo
     echo "Starts without a frame or with a bad end: $bad"
