@@ -11,8 +11,8 @@ cd "$(dirname "$0")"
 # find the same files. A relative XDG_DATA_HOME is not a valid one and counts as unset; without
 # HOME, the home folder is the account's in the password database.
 data=${XDG_DATA_HOME:-}
+. scripts/home.sh
 if [[ $data != /* ]]; then
-    . scripts/home.sh
     home=$(user_home start.sh) || exit 1
     data=$home/.local/share
 fi
@@ -53,15 +53,7 @@ rm -rf -- "$trial"
 
 # The folder and each missing one above it are private to the user (mode 0700), as the program
 # makes them; the install would make them with the usual modes. Folders that exist keep theirs.
-missing=()
-path=$folder
-while [ -n "$path" ] && [ ! -d "$path" ]; do
-    missing=("$path" "${missing[@]}")
-    path=${path%/*}
-done
-for path in "${missing[@]}"; do
-    [ -d "$path" ] || mkdir -m 0700 -- "$path"
-done
+private_folder "$folder"
 cmake --install build-program --prefix "$folder" >/dev/null
 scripts/move-dist.sh dist/XQTimer "$folder" "$program_files"
 if ! scripts/register.sh "$folder"; then

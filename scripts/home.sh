@@ -1,5 +1,8 @@
-# Sourced by the scripts that write under the user's home: the home folder as the program finds
-# it. HOME when it is set and not empty, else the account's home folder in the password database.
+# shellcheck shell=bash
+# Sourced by the scripts that write under the user's home.
+
+# The home folder as the program finds it: HOME when it is set and not empty, else the account's
+# home folder in the password database.
 #   home=$(user_home NAME) || exit 1     NAME begins the message when there is none
 user_home() {
     local home=${HOME:-}
@@ -13,4 +16,17 @@ user_home() {
         return 1
     fi
     printf '%s\n' "$home"
+}
+
+# Makes the folder $1 and each missing folder above it with mode 0700, private to the user;
+# folders that exist keep their modes.
+private_folder() {
+    local path=$1 missing=()
+    while [ -n "$path" ] && [ ! -d "$path" ]; do
+        missing=("$path" "${missing[@]}")
+        path=${path%/*}
+    done
+    for path in "${missing[@]}"; do
+        [ -d "$path" ] || mkdir -m 0700 -- "$path"
+    done
 }

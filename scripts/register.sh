@@ -23,8 +23,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 app_id=io.github.xqtimer.XQTimer
 data=${XDG_DATA_HOME:-}
 config=${XDG_CONFIG_HOME:-}
+. "$here/scripts/home.sh"
 if [[ $data != /* || $config != /* ]]; then
-    . "$here/scripts/home.sh"
     home=$(user_home register.sh) || exit 1
     [[ $data == /* ]] || data=$home/.local/share
     [[ $config == /* ]] || config=$home/.config
@@ -49,19 +49,6 @@ remove_old() {
 usage() {
     echo "usage: register.sh [--autostart] [PROGRAM_FOLDER] | --no-autostart | --unregister" >&2
     exit 2
-}
-
-# Makes the folder $1 and each missing folder above it with mode 0700, private to the user;
-# folders that exist keep their modes.
-private_folder() {
-    local path=$1 missing=()
-    while [ -n "$path" ] && [ ! -d "$path" ]; do
-        missing=("$path" "${missing[@]}")
-        path=${path%/*}
-    done
-    for path in "${missing[@]}"; do
-        [ -d "$path" ] || mkdir -m 0700 -- "$path"
-    done
 }
 
 # Tells icon caches that the theme changed; they compare the folder's time stamp.

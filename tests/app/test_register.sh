@@ -62,7 +62,7 @@ done
 id=io.github.xqtimer.XQTimer
 tree="$tmp/tree"
 mkdir -p "$tree/scripts" "$tree/resources"
-cp "$script" "$tree/scripts/"
+cp "$script" "$(dirname "$script")/home.sh" "$tree/scripts/"
 for line in 'Exec=xqtm --open-folder' 'Exec=XQTMS --open-folder' 'Exec=/opt/XQTM --open-folder'; do
     sed "s|^Exec=XQTM --open-folder\$|$line|" "${script%/*}/../resources/$id.desktop" \
         >"$tree/resources/$id.desktop"
