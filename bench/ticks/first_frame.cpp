@@ -20,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 int main(int argc, char **argv)
 {
     if (argc < 3) {
