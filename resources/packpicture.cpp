@@ -1,5 +1,6 @@
 // Turns a PNG picture into the packed form the program reads without an image decoder:
 //   xq_packpicture IN.png OUT
+// IN may also name a picture among Qt Widgets' own resources (":/qt-project.org/...").
 // "XQP1", the width and the height as 32-bit little-endian numbers, then each pixel as a 32-bit
 // little-endian premultiplied ARGB value, row by row. The output depends on the input alone.
 #include <QImage>

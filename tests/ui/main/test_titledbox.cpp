@@ -1,8 +1,15 @@
 #include "ui/main/TitledBox.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +34,8 @@ class TestTitledBox final : public QObject
 private slots:
     void keysGoOnToTheWindow_data();
     void keysGoOnToTheWindow();
+    void drawnAsTheStyleDrawsIt_data();
+    void drawnAsTheStyleDrawsIt();
 };
 
 void TestTitledBox::keysGoOnToTheWindow_data()
@@ -56,6 +65,59 @@ void TestTitledBox::keysGoOnToTheWindow()
     QTest::keyClick(inner, Qt::Key(key));
     QCOMPARE(window.pressed, QList<int>{key});
     QCOMPARE(window.released, QList<int>{key});
+}
+
+void TestTitledBox::drawnAsTheStyleDrawsIt_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<qreal>("scale");
+    const QString title = QStringLiteral(" タイマーをセットする ");
+    QTest::newRow("Fusion, titled") << "Fusion" << title << false << true << 1.0;
+    QTest::newRow("Fusion, titled, scale 2") << "Fusion" << title << false << true << 2.0;
+    QTest::newRow("Fusion, titled, scale 1.5") << "Fusion" << title << false << true << 1.5;
+    QTest::newRow("Fusion, titled, disabled") << "Fusion" << title << false << false << 1.0;
+    QTest::newRow("Fusion, no title") << "Fusion" << QString() << false << true << 1.0;
+    QTest::newRow("Fusion, no title, scale 2") << "Fusion" << QString() << false << true << 2.0;
+    QTest::newRow("Fusion, check box") << "Fusion" << title << true << true << 1.0;
+    QTest::newRow("Windows, titled") << "Windows" << title << false << true << 1.0;
+}
+
+// The box's own drawing of the frame gives the very pixels of QGroupBox's, in every state the
+// style draws differently, the first time and from the cache.
+void TestTitledBox::drawnAsTheStyleDrawsIt()
+{
+    QFETCH(QString, style);
+    QFETCH(QString, title);
+    QFETCH(bool, checkable);
+    QFETCH(bool, enabled);
+    QFETCH(qreal, scale);
+    const std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
+    QVERIFY(theStyle);
+    const auto draw = [&](QGroupBox &box) {
+        box.setStyle(theStyle.get());
+        box.setTitle(title);
+        box.setCheckable(checkable);
+        box.setEnabled(enabled);
+        box.setFont(QFont(QStringLiteral("IPAPGothic"), 10));
+        box.setGeometry(0, 0, 218, 157);
+        QImage image(box.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        box.render(&image);
+        return image;
+    };
+    QPixmapCache::clear();
+    TitledBox ours;
+    const QImage first = draw(ours);
+    QGroupBox plain;
+    const QImage expected = draw(plain);
+    QCOMPARE(first.size(), expected.size());
+    QVERIFY(first == expected);
+    // Drawn again, from the picture kept in the cache.
+    QVERIFY(draw(ours) == expected);
 }
 
 QTEST_MAIN(TestTitledBox)
