@@ -9,3 +9,13 @@ void DigitEdit::focusInEvent(QFocusEvent *event)
     if (!hadSelection)
         deselect();
 }
+
+QValidator::State TwoDigitValidator::validate(QString &input, int &) const
+{
+    if (input.size() > 2)
+        return Invalid;
+    for (const QChar c : std::as_const(input))
+        if (c < u'0' || c > u'9')
+            return Invalid;
+    return Acceptable;
+}
