@@ -8,7 +8,8 @@
 #     program, as the X Damage extension reports it) and the CPU time of all the program's
 #     threads until then: median and range of the starts, the three programs taking turns;
 #   - the wake-ups per second (context switches of all threads) over the first stretch after
-#     the frame and over a later one, the idle CPU in the later one, and the resident memory
+#     the frame, with and without its first second (in which the program's start-up ends: the
+#     rest of the first paint, the window icon, the session bus), and over a later one, the idle CPU in the later one, and the resident memory
 #     some seconds after the frame, for one run of each program, the three running side by side;
 #   - the longest time between two drawings of the window in the first seconds after the frame
 #     (the clocks draw their seconds once a second);
@@ -188,7 +189,7 @@ for lang in "${languages[@]}"; do
     for program in "${programs[@]}"; do
         folder=$(fresh_folder)
         set_command "$program" "$lang" "$folder"
-        "$probe" --at "$rss_at,$first_end,$later_start,$later_end" --ticks "$tick_seconds" \
+        "$probe" --at "1,$rss_at,$first_end,$later_start,$later_end" --ticks "$tick_seconds" \
             "${cmd[@]}" >"$work/idle.$program.$lang" 2>>"$log" &
         pids+=($!)
     done
@@ -295,10 +296,11 @@ for lang in "${languages[@]}"; do
 done
 for lang in "${languages[@]}"; do
     s=${short[$lang]}
-    declare -A w1=() w2=() cpu=() rss=() gaps=()
+    declare -A w1=() w1b=() w2=() cpu=() rss=() gaps=()
     for program in "${programs[@]}"; do
         f=$work/idle.$program.$lang
         w1[$program]=$(per_second "$f" 0 "$first_end")
+        w1b[$program]=$(per_second "$f" 1 "$first_end")
         w2[$program]=$(per_second "$f" "$later_start" "$later_end")
         cpu[$program]=$(cpu_per_minute "$f" "$later_start" "$later_end")
         rss[$program]=$(rss_mb "$f" "$rss_at")
@@ -306,6 +308,8 @@ for lang in "${languages[@]}"; do
     done
     row "wake-ups per second, s 0-$first_end after the frame" "$s" "${w1[xq]}" "${w1[bare]}" \
         "${w1[xclock]}" "$(ratio "${w1[xq]}" "${w1[bare]}")"
+    row "wake-ups per second, s 1-$first_end after the frame" "$s" "${w1b[xq]}" "${w1b[bare]}" \
+        "${w1b[xclock]}" "$(ratio "${w1b[xq]}" "${w1b[bare]}")"
     row "wake-ups per second, s $later_start-$later_end" "$s" "${w2[xq]}" "${w2[bare]}" \
         "${w2[xclock]}" "$(ratio "${w2[xq]}" "${w2[bare]}")"
     row "idle CPU, ms per minute, s $later_start-$later_end" "$s" "${cpu[xq]}" "${cpu[bare]}" \
@@ -325,6 +329,11 @@ by_thread() {
         } }
         END { for (t in n) if (n[t] > 0) printf " %s=%.2f", t, n[t] / (b - a) }' "$1"
 }
+# The start-up's tail: what each thread did in the first second after the first drawing.
+for lang in "${languages[@]}"; do
+    echo "XQTM's wake-ups in the first second after the frame by thread, ${short[$lang]}:$(
+        by_thread "$work/idle.xq.$lang" 0 1)"
+done
 for lang in "${languages[@]}"; do
     echo "XQTM's wake-ups per second by thread, s $later_start-$later_end, ${short[$lang]}:$(
         by_thread "$work/idle.xq.$lang" "$later_start" "$later_end")"

@@ -10,6 +10,7 @@
 //                                  S seconds after the frame: switches and CPU since the frame,
 //                                  the resident memory and the number of threads then
 //     by_thread S NAME=N...        the switches since the start, by thread name, at S seconds
+//                                  (S = 0: at the first frame)
 //     ticks N max_gap_ms MS        the window's drawings in the first S seconds after the frame
 //                                  and the longest time between two of them (the frame counts)
 //     exit STATUS                  how the program ended: its exit code, or "signal N"
@@ -339,6 +340,10 @@ int main(int argc, char **argv)
                     line("frame_ms %.1f", frameAt - start);
                     line("frame_cpu_ms %.1f", cpu);
                     line("frame_switches %lld %lld", counts.voluntary, counts.nonvoluntary);
+                    std::string names;
+                    for (const auto &[threadName, count] : switches.byName())
+                        names += " " + threadName + "=" + std::to_string(count);
+                    line("by_thread 0%s", names.c_str());
                 }
             } else if (drawn->drawable == mainWindow && !ticksDone) {
                 maxGap = std::max(maxGap, eventAt - lastDrawing);
