@@ -39,7 +39,8 @@ if [ "$quick" = 1 ]; then
 else
     starts=15 rss_at=10 first_end=45 later_start=60 later_end=90 tick_seconds=10 rtf_starts=3
 fi
-# Each may be set in the environment instead.
+# Each may be set in the environment instead; XQ_BENCH_PROGRAM names another build of the
+# program (an older one, say) to time against the same floor.
 starts=${XQ_BENCH_STARTS:-$starts}
 rtf_starts=${XQ_BENCH_RTF_STARTS:-$rtf_starts}
 rtf_bytes=$((16 * 1024 * 1024))
@@ -78,7 +79,7 @@ trap cleanup EXIT
 
 # The program runs from a folder of its own, in which it keeps the user's files; each start gets
 # a fresh folder with a link to one copy, so that no start finds another's settings or lock.
-cp "$build/app/XQTM" "$work/XQTM"
+cp "${XQ_BENCH_PROGRAM:-$build/app/XQTM}" "$work/XQTM"
 "$build/bench/rtf/bench_rtf" --write "$work/Data.rtf" "$rtf_bytes"
 rtf_size=$(stat -c %s "$work/Data.rtf")
 
