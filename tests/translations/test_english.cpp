@@ -309,6 +309,18 @@ void TestEnglish::fieldsCarryTheirUnits()
     for (std::size_t i = 0; i < 3; ++i)
         QCOMPARE(rows[0].panel->x() + rows[0].edits[i]->x(),
                  rows[1].panel->x() + rows[1].edits[i]->x());
+    // Between the colons, the minute and the second have two digits, as the clock writes them;
+    // the duration's fields do not.
+    QCOMPARE(XQ.EdAH->text() + ":" + XQ.EdAM->text() + ":" + XQ.EdAS->text(),
+             QStringLiteral("12:03:00"));
+    QCOMPARE(XQ.EdBM->text(), QStringLiteral("3"));
+    XQ.RBjikoku->setChecked(true);
+    XQ.UAS->step(-1);
+    QCOMPARE(XQ.EdAS->text(), QStringLiteral("59"));
+    XQ.UAS->step(1);
+    QCOMPARE(XQ.EdAS->text(), QStringLiteral("00"));
+    XQ.UAM->step(1);
+    QCOMPARE(XQ.EdAM->text(), QStringLiteral("04"));
     // A unit is written small, a colon in the digits' size.
     QCOMPARE(labelIn(XQ.PnlJikoku, "LabelAH")->font().pixelSize(), XQ.EdAH->font().pixelSize());
     QVERIFY(labelIn(XQ.PnlJikan, "LabelBM")->font().pixelSize() < XQ.EdBM->font().pixelSize());

@@ -290,6 +290,11 @@ void TXQ::buildLayout()
                  }}},
             }},
             RBjikoku->x());
+        // Between colons, the minute and the second are written as the clock writes them.
+        if (m_clockDigits.contains(QLatin1String("%2"))) {
+            UAM->setMinimumDigits(2);
+            UAS->setMinimumDigits(2);
+        }
     }
 
     PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
