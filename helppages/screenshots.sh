@@ -19,7 +19,7 @@ en)
     locale=en_US.UTF-8
     font='DejaVu Sans'
     heading='Tea time!'
-    text='The water in the pot has boiled. Warm the cups while you wait.'
+    text="The water's ready. Warm the cups first."
     ;;
 *)
     echo "usage: $0 ja|en [path of the built XQTM]" >&2

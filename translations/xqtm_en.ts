@@ -162,13 +162,13 @@ When XQ Timer is not running, --after and --at start it with that countdown.</tr
     <name>Countdown</name>
     <message>
         <source>入力した数字が間違っています。</source>
-        <translation>Enter hours from 0 to 23 and minutes and seconds from 0 to 59. A duration cannot be zero.</translation>
+        <translation>Hours go from 0 to 23, and minutes and seconds from 0 to 59.
+A duration must be at least 1 second.</translation>
     </message>
     <message>
         <source>カウントダウンを停止しました。ＯＫとすると、<byte value="xd"/>
 停止時の残り時間でカウントダウンを始めます。</source>
-        <translation>The countdown is paused.<byte value="xd"/>
-Click OK to resume it with the time that was left.</translation>
+        <translation>The countdown is paused. Click OK to resume with the remaining time.</translation>
     </message>
 </context>
 <context>
@@ -224,7 +224,7 @@ Click OK to resume it with the time that was left.</translation>
     <message>
         <source>時間ですよ！</source>
         <extracomment>The fallback message&apos;s bold first line, shown at the alarm.</extracomment>
-        <translation>Time&apos;s up!</translation>
+        <translation>It&apos;s time!</translation>
     </message>
 </context>
 <context>
@@ -301,7 +301,7 @@ Click OK to resume it with the time that was left.</translation>
     </message>
     <message>
         <source>閉じる</source>
-        <translation>Close this message</translation>
+        <translation>Close and get ready for the next alarm</translation>
     </message>
     <message>
         <source>本体も閉じる</source>
@@ -311,7 +311,7 @@ Click OK to resume it with the time that was left.</translation>
     <message>
         <source>Data.rtf のデータ</source>
         <extracomment>Data.rtf is the name of the message file and stays as it is.</extracomment>
-        <translation>The message from Data.rtf</translation>
+        <translation>The alarm message. Your own message goes in Data.rtf in the XQ Timer folder.</translation>
     </message>
     <message>
         <source>お知らせ</source>
@@ -346,7 +346,7 @@ Click OK to resume it with the time that was left.</translation>
     </message>
     <message>
         <source> タイマーをセットする </source>
-        <translation> Set the timer </translation>
+        <translation> Set the alarm </translation>
     </message>
     <message>
         <source> □時□分□秒&quot;に&quot;(&amp;A)</source>
@@ -394,7 +394,7 @@ Click OK to resume it with the time that was left.</translation>
     </message>
     <message>
         <source>時刻・時間のセットから</source>
-        <translation>Cancel the countdown and set the time again</translation>
+        <translation>Cancel the countdown and go back to the values you last started</translation>
     </message>
     <message>
         <source>カウントダウンの停止</source>
@@ -445,6 +445,24 @@ Click OK to resume it with the time that was left.</translation>
         <comment>clock minutes and seconds</comment>
         <extracomment>How the clock writes its minutes and seconds: %1 is the number without a leading zero, %2 the same in two digits.</extracomment>
         <translation>%2</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <comment>duration unit</comment>
+        <extracomment>The unit after the duration&apos;s hours field; the Japanese window shows none.</extracomment>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <comment>duration unit</comment>
+        <extracomment>The unit after the duration&apos;s minutes field; the Japanese window shows none.</extracomment>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <comment>duration unit</comment>
+        <extracomment>The unit after the duration&apos;s seconds field; the Japanese window shows none.</extracomment>
+        <translation>s</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,11 @@ bool ProgramLanguage::install()
     return loaded && QCoreApplication::installTranslator(&m_catalog);
 }
 
+bool ProgramLanguage::speaksJapanese()
+{
+    return QLocale().language() == QLocale::Japanese;
+}
+
 WeekdayNames ProgramLanguage::weekdayNames()
 {
     const QLocale locale;
@@ -46,7 +51,7 @@ WeekdayNames ProgramLanguage::weekdayNames()
 
 QString ProgramLanguage::helpFile(const QString &japaneseHelpFile)
 {
-    if (QLocale().language() == QLocale::Japanese)
+    if (speaksJapanese())
         return japaneseHelpFile;
     const QFileInfo japanese(japaneseHelpFile);
     const QString english = japanese.dir().filePath(japanese.completeBaseName()

@@ -25,6 +25,8 @@ public:
     // catalog cannot be loaded; the texts then stay the program's and Qt's source texts.
     bool install();
 
+    // Whether the default locale, the one install() made the program's, is Japanese.
+    static bool speaksJapanese();
     // The default locale's abbreviated weekday names, Sunday first.
     static WeekdayNames weekdayNames();
     // The help file in the default locale's language: under English the sibling of the Japanese

@@ -158,6 +158,8 @@ private slots:
     void mainWindowIsEnglish();
     void dialogIsEnglish();
     void captionsFitTheirControls();
+    void fieldsCarryTheirUnits();
+    void compactSizeEndsWithTheMinutes();
     void accessKeysStayOnePerButton();
     void dialogLettersFollowTheCaptions_data();
     void dialogLettersFollowTheCaptions();
@@ -234,10 +236,11 @@ void TestEnglish::dialogIsEnglish()
     // Without a message file the fallback text speaks English, its bold words selected.
     QVERIFY(
         rig.XMsgDlg->REd->toPlainText().contains(QStringLiteral("Data.rtf could not be read.")));
-    QCOMPARE(rig.XMsgDlg->REd->textCursor().selectedText(), QStringLiteral("Time's up!"));
-    // File names stay as they are.
+    QCOMPARE(rig.XMsgDlg->REd->textCursor().selectedText(), QStringLiteral("It's time!"));
+    // File names stay as they are, and the hint holds for the fallback text too.
     QCOMPARE(rig.XQ->BalloonHint1->hint(rig.XMsgDlg->REd),
-             QStringLiteral("The message from Data.rtf"));
+             QStringLiteral("The alarm message. Your own message goes in Data.rtf in the XQ Timer "
+                            "folder."));
 }
 
 void TestEnglish::captionsFitTheirControls()
@@ -247,6 +250,105 @@ void TestEnglish::captionsFitTheirControls()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     // The window keeps the size of its layout.
     QCOMPARE(rig.XQ->PnlBottom->geometry(), QRect(0, 212, 224, 58));
+}
+
+// The English captions name the modes in words, so the fields get their units and marks beside
+// them: the duration's "h", "min" and "s" after its spinners, the clock's colons between the time
+// of day's. The fields keep their size, the two rows stand one above the other, and nothing
+// overlaps or leaves the box.
+void TestEnglish::fieldsCarryTheirUnits()
+{
+    EnglishRig rig;
+    TXQ &XQ = *rig.XQ;
+    const auto labelIn = [](QWidget *panel, const char *name) {
+        return panel->findChild<QLabel *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    };
+    const struct
+    {
+        QWidget *panel;
+        std::array<QLineEdit *, 3> edits;
+        std::array<UpDown *, 3> spinners;
+        std::array<const char *, 3> labels;
+        QStringList texts;
+    } rows[] = {
+        {XQ.PnlJikoku,
+         {XQ.EdAH, XQ.EdAM, XQ.EdAS},
+         {XQ.UAH, XQ.UAM, XQ.UAS},
+         {"LabelAH", "LabelAM", "LabelAS"},
+         {":", ":", QString()}},
+        {XQ.PnlJikan,
+         {XQ.EdBH, XQ.EdBM, XQ.EdBS},
+         {XQ.UBH, XQ.UBM, XQ.UBS},
+         {"LabelBH", "LabelBM", "LabelBS"},
+         {"h", "min", "s"}},
+    };
+    const QRect inside = XQ.GroupBox1->rect().adjusted(3, 0, -3, 0);
+    for (const auto &row : rows) {
+        QVERIFY2(inside.contains(row.panel->geometry()), qPrintable(row.panel->objectName()));
+        int right = -1;
+        for (std::size_t i = 0; i < 3; ++i) {
+            QLineEdit *edit = row.edits[i];
+            UpDown *spinner = row.spinners[i];
+            QCOMPARE(edit->size(), QSize(36, 37));
+            QVERIFY(edit->x() > right);
+            QCOMPARE(spinner->x(), edit->geometry().right() + 1);
+            right = spinner->geometry().right();
+            QLabel *label = labelIn(row.panel, row.labels[i]);
+            if (row.texts.at(int(i)).isEmpty()) {
+                QVERIFY(!label);
+                continue;
+            }
+            QVERIFY2(label, row.labels[i]);
+            QCOMPARE(label->text(), row.texts.at(int(i)));
+            QVERIFY(label->x() > right);
+            QVERIFY(label->geometry().bottom() < edit->height());
+            right = label->geometry().right();
+        }
+        QVERIFY(right < row.panel->width());
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        QCOMPARE(rows[0].panel->x() + rows[0].edits[i]->x(),
+                 rows[1].panel->x() + rows[1].edits[i]->x());
+    // Between the colons, the minute and the second have two digits, as the clock writes them;
+    // the duration's fields do not.
+    QCOMPARE(XQ.EdAH->text() + ":" + XQ.EdAM->text() + ":" + XQ.EdAS->text(),
+             QStringLiteral("12:03:00"));
+    QCOMPARE(XQ.EdBM->text(), QStringLiteral("3"));
+    XQ.RBjikoku->setChecked(true);
+    XQ.UAS->step(-1);
+    QCOMPARE(XQ.EdAS->text(), QStringLiteral("59"));
+    XQ.UAS->step(1);
+    QCOMPARE(XQ.EdAS->text(), QStringLiteral("00"));
+    XQ.UAM->step(1);
+    QCOMPARE(XQ.EdAM->text(), QStringLiteral("04"));
+    // A unit is written small, a colon in the digits' size.
+    QCOMPARE(labelIn(XQ.PnlJikoku, "LabelAH")->font().pixelSize(), XQ.EdAH->font().pixelSize());
+    QVERIFY(labelIn(XQ.PnlJikan, "LabelBM")->font().pixelSize() < XQ.EdBM->font().pixelSize());
+    // A locked mode grays its labels with its fields.
+    XQ.RBjikoku->setChecked(true);
+    QVERIFY(labelIn(XQ.PnlJikoku, "LabelAM")->isEnabled());
+    QVERIFY(!labelIn(XQ.PnlJikan, "LabelBM")->isEnabled());
+    XQ.RBjikan->setChecked(true);
+    QVERIFY(!labelIn(XQ.PnlJikoku, "LabelAM")->isEnabled());
+    QVERIFY(labelIn(XQ.PnlJikan, "LabelBM")->isEnabled());
+}
+
+// At compact size the seconds are cut off, and the colon after the minutes goes with them.
+void TestEnglish::compactSizeEndsWithTheMinutes()
+{
+    EnglishRig rig;
+    TXQ &XQ = *rig.XQ;
+    XQ.show();
+    XQ.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&XQ));
+    QVERIFY(XQ.Label2->isVisibleTo(&XQ));
+    QTest::keyClick(XQ.EdBM, Qt::Key_F2);
+    QTRY_COMPARE(XQ.width(), XQ.minimumWidth());
+    QVERIFY(XQ.Label1->isVisibleTo(&XQ));
+    QVERIFY(!XQ.Label2->isVisibleTo(&XQ));
+    QTest::keyClick(XQ.EdBM, Qt::Key_F3);
+    QTRY_COMPARE(XQ.width(), XQ.maximumWidth());
+    QVERIFY(XQ.Label2->isVisibleTo(&XQ));
 }
 
 void TestEnglish::accessKeysStayOnePerButton()
@@ -314,10 +416,10 @@ void TestEnglish::engineBoxesAreEnglish()
     for (const auto &box : rig.boxes.shown)
         shown << box.kind + QLatin1Char(' ') + box.text;
     QCOMPARE(shown,
-             QStringList({QStringLiteral("error Enter hours from 0 to 23 and minutes and seconds "
-                                         "from 0 to 59. A duration cannot be zero."),
-                          QStringLiteral("information The countdown is paused.\r\nClick OK to "
-                                         "resume it with the time that was left.")}));
+             QStringList({QStringLiteral("error Hours go from 0 to 23, and minutes and seconds "
+                                         "from 0 to 59.\nA duration must be at least 1 second."),
+                          QStringLiteral("information The countdown is paused. Click OK to "
+                                         "resume with the remaining time.")}));
 }
 
 void TestEnglish::qtBoxesAreEnglish_data()
@@ -388,7 +490,7 @@ void TestEnglish::noticeIsEnglish()
     QCOMPARE(posted.size(), 1);
     QCOMPARE(japanese(posted), QStringList());
     QVERIFY2(posted.first().startsWith(QStringLiteral("post Alarm at 12:00:01|"))
-                 && posted.first().contains(QStringLiteral("\nTime's up!\n")),
+                 && posted.first().contains(QStringLiteral("|It's time!\n")),
              qPrintable(posted.first()));
 }
 

@@ -1,6 +1,7 @@
 // The English texts read as English: the catalog's translations and the English help pages hold
 // no bracketed access key and no □, the texts that show a time of day write it as a time, and no
-// phrase that translations/TERMS.md lists under "not this" appears.
+// phrase that translations/TERMS.md lists under "not this" appears in them, nor in the README,
+// docs/, the English manual page, the AppStream data or the desktop entry.
 #include "translations/CatalogTexts.h"
 
 #include <QDir>
@@ -109,6 +110,65 @@ QList<std::pair<QString, QString>> helpTexts()
     return texts;
 }
 
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A manual page's words: no requests, no font changes, the few escapes it uses decoded.
+QString manualText(const QString &roff)
+{
+    static const QRegularExpression request(QStringLiteral("^\\.[A-Za-z]+\\s*"));
+    static const QRegularExpression font(QStringLiteral("\\\\f[BIRP]"));
+    QStringList words;
+    for (QString line : roff.split(u'\n')) {
+        if (line.startsWith(QLatin1String(".\\\"")))
+            continue;
+        line.remove(request).remove(font);
+        line.replace(QLatin1String("\\-"), QLatin1String("-"))
+            .replace(QLatin1String("\\(lq"), QLatin1String("\""))
+            .replace(QLatin1String("\\(rq"), QLatin1String("\""))
+            .replace(QLatin1String("\\(dq"), QLatin1String("\""))
+            .replace(QLatin1String("\\(aq"), QLatin1String("'"))
+            .replace(QLatin1String("\\(ti"), QLatin1String("~"));
+        words << line;
+    }
+    return words.join(u' ');
+}
+
+// The English texts around the program, each with its words as a reader sees them: the README
+// and the pages of docs/, the English manual page, the AppStream data without its Japanese
+// elements, and the desktop entry's keys that are not translations.
+QList<std::pair<QString, QString>> textsAroundTheProgram()
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression japanese(QStringLiteral("<(\\w+) xml:lang=\"ja\">.*?</\\1>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const QDir root(QStringLiteral(SOURCE_ROOT));
+    QList<std::pair<QString, QString>> texts;
+    QStringList pages{QStringLiteral("README.md")};
+    for (const QString &name : QDir(root.filePath(QStringLiteral("docs")))
+                                   .entryList({QStringLiteral("*.md")}, QDir::Files))
+        pages << QStringLiteral("docs/") + name;
+    for (const QString &page : std::as_const(pages))
+        texts.append({page, readText(root.filePath(page)).replace(space, QStringLiteral(" "))});
+    const QString manual = QStringLiteral("package/man/xqtm.1");
+    texts.append(
+        {manual, manualText(readText(root.filePath(manual))).replace(space, QStringLiteral(" "))});
+    const QString metainfo = QStringLiteral("package/io.github.xqtimer.XQTimer.metainfo.xml");
+    texts.append({metainfo, visibleText(readText(root.filePath(metainfo)).remove(japanese))});
+    const QString entry = QStringLiteral("resources/io.github.xqtimer.XQTimer.desktop");
+    QStringList values;
+    for (const QString &line : readText(root.filePath(entry)).split(u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0 && !line.left(equals).contains(u'['))
+            values << line.mid(equals + 1);
+    }
+    texts.append({entry, values.join(QStringLiteral(". "))});
+    return texts;
+}
+
 } // namespace
 
 class TestEnglishWording final : public QObject
@@ -125,10 +185,14 @@ private slots:
     void noBracketedKeyOrBox();
     void timesOfDayAreWrittenAsTimes();
     void noPhraseFromTheNotThisColumn();
+    // The rules that TERMS.md itself teaches, on wordings that broke them once.
+    void termsRuleOut_data();
+    void termsRuleOut();
 
 private:
     QList<CatalogText> m_catalog;
     QList<std::pair<QString, QString>> m_help;
+    QList<std::pair<QString, QString>> m_around;
     QStringList m_notThis;
 };
 
@@ -140,6 +204,9 @@ void TestEnglishWording::initTestCase()
     QVERIFY2(m_catalog.size() > 40, "the catalog was not read");
     m_help = helpTexts();
     QVERIFY2(m_help.size() > 10, "the English help pages were not read");
+    m_around = textsAroundTheProgram();
+    for (const auto &[name, text] : std::as_const(m_around))
+        QVERIFY2(text.size() > 100 || name.endsWith(QLatin1String(".desktop")), qPrintable(name));
     QFile terms(QStringLiteral(TERMS));
     QVERIFY(terms.open(QIODevice::ReadOnly));
     m_notThis = notThisPhrases(QString::fromUtf8(terms.readAll()));
@@ -232,11 +299,40 @@ void TestEnglishWording::noPhraseFromTheNotThisColumn()
             found << text.context + QStringLiteral(": ") + text.translation + QStringLiteral(" — ")
                          + phrase;
     }
-    for (const auto &[page, text] : std::as_const(m_help)) {
+    for (const auto &[page, text] : std::as_const(m_help) + m_around) {
         for (const QString &phrase : phrasesIn(text, m_notThis))
             found << page + QStringLiteral(": ") + phrase;
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+void TestEnglishWording::termsRuleOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ruledOut");
+    QTest::newRow("alarm as a verb")
+        << "a time that the spring change skips alarms at the change" << true;
+    QTest::newRow("alarm as a noun") << "the alarm goes off at the moment of the change" << false;
+    QTest::newRow("made at the first start")
+        << "Each user has their own; the program makes it at the first start." << true;
+    QTest::newRow("makes the folder")
+        << "--open-folder makes the folder when it is missing" << true;
+    QTest::newRow("cannot be made") << "when the folder cannot be made" << true;
+    QTest::newRow("created the first time it runs")
+        << "the program creates it the first time it runs" << false;
+    QTest::newRow("also when") << "it stays on, also when an older version turned it on" << true;
+    QTest::newRow("also while") << "settings saved, also while a message box is open" << true;
+    QTest::newRow("even if") << "it stays on, even if an older version turned it on" << false;
+    QTest::newRow("the calque of the blurb") << "XQ Timer is a desktop timer clock" << true;
+    QTest::newRow("weekday and day") << "the weekday and day in its title bar" << true;
+    QTest::newRow("British hyphens") << "Set-up on Debian; the start-up benchmark" << true;
+}
+
+void TestEnglishWording::termsRuleOut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ruledOut);
+    QCOMPARE(!phrasesIn(text, m_notThis).isEmpty(), ruledOut);
 }
 
 QTEST_GUILESS_MAIN(TestEnglishWording)

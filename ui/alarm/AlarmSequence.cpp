@@ -12,9 +12,18 @@
 #include <QEvent>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
-// The start of the message for a notice: its first three lines that hold more than blanks, at
+// Whether a line says something: a rule of ornaments, such as the fallback message's rows of
+// "∞", holds no letter or digit.
+bool saysSomething(const QString &line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// The start of the message for a notice: its first three lines that hold a letter or a digit, at
 // most 200 characters in all.
 QString firstLines(const QString &text)
 {
@@ -25,7 +34,7 @@ QString firstLines(const QString &text)
     const QString paragraphs = QString(text).replace(QChar::LineSeparator, QLatin1Char('\n'));
     for (const QString &line : paragraphs.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
+        if (saysSomething(trimmed))
             lines << trimmed;
         if (lines.size() == MaxLines)
             break;

@@ -5,6 +5,7 @@
 #include "engine/TickSchedule.h"
 #include "platform/display/WindowPictures.h"
 #include "platform/help/Help.h"
+#include "platform/process/ProgramLanguage.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitEdit.h"
 #include "ui/main/DigitLabel.h"
@@ -14,12 +15,17 @@
 #include "ui/main/TitledBox.h"
 #include "ui/main/UpDown.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -51,14 +57,19 @@ DigitLabel *makeDigits(QWidget *parent, const char *name, int x, const char *ini
     return label;
 }
 
+// Whether a clock unit's caption is one mark between the numbers, such as the colon of a time.
+bool isMark(const QString &caption)
+{
+    const QString mark = caption.trimmed();
+    return mark.size() == 1 && mark.front().isPunct();
+}
+
 QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &caption)
 {
     auto *label = makeControl<QLabel>(parent, name, QRect(x, 3, 13, 39), caption);
     label->setTextFormat(Qt::PlainText);
-    // A caption that is one mark between the numbers, such as the colon of a time, is drawn as
-    // part of the digits: their size, level with their middle.
-    const QString mark = caption.trimmed();
-    if (mark.size() == 1 && mark.front().isPunct()) {
+    // A mark is drawn as part of the digits: their size, level with their middle.
+    if (isMark(caption)) {
         label->setFont(digitFont(38));
         label->setAlignment(Qt::AlignCenter);
         return label;
@@ -68,6 +79,110 @@ QLabel *makeUnit(QWidget *parent, const char *name, int x, const QString &captio
     // The caption's first two lines are blank, so the unit sits level with the digits' bottom.
     label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     return label;
+}
+
+// A mark between the minutes and the seconds has nothing to lead to while the window is too
+// narrow to show any of the seconds (the compact size): it is hidden then, so that the clock does
+// not end in a colon, and shown again once the window is wider.
+class MarkBeforeSeconds final : public QObject
+{
+public:
+    MarkBeforeSeconds(QLabel *mark, QWidget *seconds, QWidget *window)
+        : QObject(mark)
+        , m_mark(mark)
+        , m_seconds(seconds)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        m_mark->setVisible(m_window->width() > m_seconds->mapTo(m_window, QPoint(0, 0)).x());
+    }
+
+    QLabel *m_mark;
+    QWidget *m_seconds;
+    QWidget *m_window;
+};
+
+// A field of a mode and the label that follows its spinner: a unit ("min"), or a mark (":").
+struct LabeledField
+{
+    QLineEdit *edit;
+    UpDown *spinner;
+    const char *name;
+    QString label;
+};
+
+struct FieldRow
+{
+    QWidget *panel;
+    std::array<LabeledField, 3> fields;
+};
+
+// Both modes' fields laid out alike from their panels' left edges, each label after its spinner,
+// so that the rows' fields stand one above the other. The fields and spinners keep their size; a
+// unit stands on the line of its field's digits, a mark is drawn in the digits' size, level with
+// their middle; the space after a field is the wider of the two rows' labels there. The panels
+// narrow or widen to what they need and move left, no further than leftmost, to keep their right
+// edges inside the box.
+void placeWithLabels(const std::array<FieldRow, 2> &rows, int leftmost)
+{
+    constexpr int BeforeLabel = 1;
+    constexpr int AfterLabel = 4;
+    const QFont unitFont = uiFont(12);
+    const QFont &digitFont = rows.front().fields.front().edit->font();
+    const auto fontOf = [&](const QString &label) {
+        return isMark(label) ? digitFont : unitFont;
+    };
+    std::array<int, 3> widths{};
+    for (const FieldRow &row : rows) {
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const QString &label = row.fields[i].label;
+            widths[i] = std::max(widths[i], QFontMetrics(fontOf(label)).size(0, label).width());
+        }
+    }
+    for (const FieldRow &row : rows) {
+        const int height = row.fields.front().edit->height();
+        const QFontMetrics digits(digitFont);
+        const QFontMetrics units(unitFont);
+        const int baseline = (height - digits.height() + 1) / 2 + digits.ascent();
+        int x = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const LabeledField &field = row.fields[i];
+            field.edit->move(x, 0);
+            field.spinner->move(x + field.edit->width(), 0);
+            x += field.edit->width() + field.spinner->width() + BeforeLabel;
+            if (!field.label.isEmpty()) {
+                const bool mark = isMark(field.label);
+                const QRect place
+                    = mark ? QRect(x, 0, widths[i], height)
+                           : QRect(x, baseline - units.ascent(), widths[i], units.height());
+                auto *label
+                    = makeControl<QLabel>(row.panel, field.name, place, field.label.trimmed());
+                label->setTextFormat(Qt::PlainText);
+                label->setFont(fontOf(field.label));
+                label->setAlignment(mark ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            }
+            x += widths[i] + AfterLabel;
+        }
+        const int width = x - AfterLabel;
+        // The box's frame and a few pixels inside it stay clear.
+        const int right = row.panel->parentWidget()->width() - 5;
+        const int left = std::max(leftmost, std::min(row.panel->x(), right - width));
+        row.panel->setGeometry(left, row.panel->y(), width, row.panel->height());
+    }
 }
 
 QLineEdit *makeEdit(QWidget *parent, const char *name, int x, const char *initial)
@@ -118,6 +233,8 @@ void TXQ::buildLayout()
     TSS = makeDigits(PnlTop, "TSS", 154, "59");
     //: The mark after the clock's seconds.
     Label3 = makeUnit(PnlTop, "Label3", 200, tr("　　秒", "clock unit"));
+    if (isMark(Label2->text()))
+        new MarkBeforeSeconds(Label2, TSS, this);
 
     GroupBox1 = makeControl<TitledBox>(
         this, "GroupBox1", QRect(3, 52, 218, 157), tr(" タイマーをセットする "));
@@ -145,6 +262,38 @@ void TXQ::buildLayout()
     UBM = makeControl<UpDown>(PnlJikan, "UBM", QRect(101, 0, 17, 37), EdBM, 59);
     EdBS = makeEdit(PnlJikan, "EdBS", 129, "59");
     UBS = makeControl<UpDown>(PnlJikan, "UBS", QRect(165, 0, 17, 37), EdBS, 59);
+
+    // The Japanese captions picture the fields with their units (□時□分□秒, □時間□分□秒); captions
+    // in words leave them to labels beside the fields: the clock's marks between the time of
+    // day's fields, the units after the duration's.
+    if (!ProgramLanguage::speaksJapanese()) {
+        placeWithLabels(
+            {{
+                {PnlJikoku,
+                 {{
+                     {EdAH, UAH, "LabelAH", Label1->text()},
+                     {EdAM, UAM, "LabelAM", Label2->text()},
+                     {EdAS, UAS, "LabelAS", QString()},
+                 }}},
+                {PnlJikan,
+                 {{
+                     //: The unit after the duration's hours field; the Japanese window shows none.
+                     {EdBH, UBH, "LabelBH", tr("時間", "duration unit")},
+                     //: The unit after the duration's minutes field; the Japanese window shows
+                     //: none.
+                     {EdBM, UBM, "LabelBM", tr("分", "duration unit")},
+                     //: The unit after the duration's seconds field; the Japanese window shows
+                     //: none.
+                     {EdBS, UBS, "LabelBS", tr("秒", "duration unit")},
+                 }}},
+            }},
+            RBjikoku->x());
+        // Between colons, the minute and the second are written as the clock writes them.
+        if (m_clockDigits.contains(QLatin1String("%2"))) {
+            UAM->setMinimumDigits(2);
+            UAS->setMinimumDigits(2);
+        }
+    }
 
     PnlBottom = makeControl<QWidget>(this, "PnlBottom", QRect(0, 212, 224, 58));
     BtnStart

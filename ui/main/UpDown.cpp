@@ -30,7 +30,13 @@ void UpDown::setPosition(int position)
     m_position = std::clamp(position, 0, m_maximum);
     const std::string current = m_associate->text().toStdString();
     m_associate->setText(
-        QString::fromStdString(UpDownText(current, static_cast<std::uint16_t>(m_position))));
+        QString::fromStdString(UpDownText(current, static_cast<std::uint16_t>(m_position)))
+            .rightJustified(m_digits, u'0'));
+}
+
+void UpDown::setMinimumDigits(int digits)
+{
+    m_digits = digits;
 }
 
 void UpDown::step(int delta)
@@ -46,7 +52,7 @@ void UpDown::step(int delta)
     else if (next < 0)
         next = m_maximum;
     m_position = next;
-    m_associate->setText(QString::number(next));
+    m_associate->setText(QString::number(next).rightJustified(m_digits, u'0'));
 }
 
 void UpDown::setFieldName(const QString &field)

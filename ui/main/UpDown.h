@@ -22,6 +22,9 @@ public:
     void step(int delta);
     // Names the spinner and its two arrows for screen readers after the field they step.
     void setFieldName(const QString &field);
+    // The fewest digits the spinner writes into the edit, with leading zeros: 2 for the minutes
+    // and seconds of a time written as a clock writes it (9:05:00); 1 unless set.
+    void setMinimumDigits(int digits);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -36,4 +39,5 @@ private:
     QToolButton *m_down;
     int m_maximum;
     int m_position = 0;
+    int m_digits = 1;
 };

@@ -234,6 +234,13 @@ void TestAlarmSequence::noticeWhileTheDialogIsShown_data()
     QTest::newRow("rich text, a line break within a paragraph, OK")
         << QByteArray("{\\rtf1\\ansi first\\line second\\par third\\par fourth}")
         << QStringLiteral("first\nsecond\nthird") << "ok";
+    QTest::newRow("rows of ornaments left out, OK") << QByteArray(
+        "\xEF\xBB\xBF\xE2\x88\x9E\xE2\x88\x9E\xE2\x88\x9E\n  \xEF\xBC\x8A"
+        "\xEF\xBC\x8A - -\n9:00 \xE2\x99\xAA\n  Tea!\n\xE2\x88\x9E\xE2\x88\x9E\nlast\nmore\n")
+                                                    << QStringLiteral("9:00 ♪\nTea!\nlast") << "ok";
+    // No Data.rtf: the fallback message, without its rows of "∞".
+    QTest::newRow("fallback message, OK")
+        << QByteArray() << QStringLiteral("時間ですよ！\nData.rtf が読めませんでした。") << "ok";
     QTest::newRow("end button") << QByteArray("\xEF\xBB\xBF"
                                               "end")
                                 << "end"
@@ -245,7 +252,7 @@ void TestAlarmSequence::noticeWhileTheDialogIsShown()
     QFETCH(QByteArray, message);
     QFETCH(QString, body);
     QFETCH(QString, closeWith);
-    AlarmRig rig(Files{{"Data.rtf", message}});
+    AlarmRig rig(message.isNull() ? Files{} : Files{{"Data.rtf", message}});
     rig.XQ->show();
     armAndReachAlarm(rig);
 
@@ -388,7 +395,7 @@ void TestAlarmSequence::alarmBeforeTheMessageIsReady_data()
                                << "Wake up\nsecond line";
     QTest::newRow("a file that cannot be read")
         << Files{{"Data.rtf/inside", "a folder"}} << rule << "時間ですよ！"
-        << rule + "\n時間ですよ！\n" + rule;
+        << "時間ですよ！\nData.rtf が読めませんでした。";
 }
 
 // An alarm while the message is still being read: the clock goes on, and the dialog comes up

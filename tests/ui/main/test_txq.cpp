@@ -354,6 +354,11 @@ void TestTXQ::functionKeys()
     QTest::keyClick(rig.XQ->EdBM, Qt::Key_F2);
     QCOMPARE(rig.XQ->size(), QSize(152, 46));
     QCOMPARE(rig.XQ->pos(), corner);
+    // The Japanese clock keeps its 分 at compact size; its fields have no labels of their own,
+    // as the mode captions picture their units.
+    QVERIFY(rig.XQ->Label2->isVisibleTo(rig.XQ.get()));
+    QCOMPARE(rig.XQ->PnlJikoku->findChildren<QLabel *>(), QList<QLabel *>());
+    QCOMPARE(rig.XQ->PnlJikan->findChildren<QLabel *>(), QList<QLabel *>());
     QTest::keyClick(rig.XQ->EdBM, Qt::Key_F2);
     QCOMPARE(rig.XQ->size(), QSize(152, 46));
     QTest::keyClick(rig.XQ->EdBM, Qt::Key_F3, Qt::ShiftModifier);
