@@ -404,15 +404,24 @@ int run(int argc, char **argv)
         app.report(error);
     }
 
-    // The dialog is created after the main window: it reads the main window's settings.
+    // The dialog is created after the main window: it reads the main window's settings. Its
+    // creation handler starts reading the message, which the first frame does not wait for: it
+    // runs once the frame is out, so that a large message file takes nothing from the start-up.
     TXMsgDlg XMsgDlg(XQ, help, clock);
-    if (!app.endRequested()) {
-        try {
-            XMsgDlg.FormCreate();
-        } catch (const std::exception &error) {
-            app.report(error);
-        }
-    }
+    QObject::connect(
+        &XQ,
+        &TXQ::firstFrameShown,
+        &app,
+        [&] {
+            if (app.endRequested())
+                return;
+            try {
+                XMsgDlg.FormCreate();
+            } catch (const std::exception &error) {
+                app.report(error);
+            }
+        },
+        Qt::SingleShotConnection);
     SdlMediaPlayer MyMPlayer;
     CanberraBeep beep;
     DesktopFileOpener opener;

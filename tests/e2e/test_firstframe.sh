@@ -29,7 +29,7 @@ for lang in ja_JP.UTF-8 en_US.UTF-8; do
     cp "$program" "$folder/XQTM"
     LANG=$lang strace -f -qq -e trace=open,openat -o "$folder/trace" "$folder/XQTM" &
     pid=$!
-    win=$(wait_window "[(]")
+    win=$(wait_window "[0-9]")
     all_icons() { [ "$(icon_sizes "$win")" = "16x16 24x24 32x32 48x48 " ]; }
     wait_for "the program's icons" all_icons
     # A copy now: what the trace holds at this point came before the icons.
