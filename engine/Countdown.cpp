@@ -1,5 +1,6 @@
 #include "engine/Countdown.h"
 
+#include "engine/AlarmHandler.h"
 #include "engine/IntegerText.h"
 #include "engine/XQView.h"
 
@@ -26,10 +27,12 @@ TDateTime displayAnchor(TDateTime end)
 } // namespace
 
 Countdown::Countdown(XQView &view,
+                     AlarmHandler &alarm,
                      const Clock &clock,
                      WeekdayNames weekdays,
                      std::string dayCaptionPattern)
     : m_view(view)
+    , m_alarm(&alarm)
     , m_clock(clock)
     , m_weekdays(std::move(weekdays))
     , m_dayCaptionPattern(std::move(dayCaptionPattern))
@@ -76,7 +79,7 @@ void Countdown::XTimerTimer()
             m_view.setPosition(UpDownId::UBH, 0);
             m_view.setPosition(UpDownId::UBM, 0);
             m_view.setPosition(UpDownId::UBS, 0);
-            m_view.AlarmBegin();
+            m_alarm->AlarmBegin();
         } else {
             decode(DecT - NowT);
             m_view.setPosition(UpDownId::UBH, Hour);
@@ -86,7 +89,7 @@ void Countdown::XTimerTimer()
         break;
     case TTimerST::stAlarmBegin:
         TimerST = TTimerST::stAlarmEnd;
-        m_view.AlarmEnd();
+        m_alarm->AlarmEnd();
         break;
     case TTimerST::stAlarmEnd:
         TimerST = TTimerST::stIni;

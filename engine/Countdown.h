@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class AlarmHandler;
 class XQView;
 
 // The countdown's state: idle, counting down, the alarm moment reached, the alarm being given.
@@ -29,12 +30,14 @@ class Countdown final
 {
 public:
     // The day caption names the weekday from weekdays and fills in dayCaptionPattern (the
-    // pattern of DayCaption).
+    // pattern of DayCaption). The alarm's two steps go to alarm until setAlarmHandler.
     Countdown(XQView &view,
+              AlarmHandler &alarm,
               const Clock &clock,
               WeekdayNames weekdays,
               std::string dayCaptionPattern = DayCaptionPattern);
 
+    void setAlarmHandler(AlarmHandler &alarm) { m_alarm = &alarm; }
     // Writes the day caption and sets NextDate.
     void DateCaption();
     // One tick: the clock, the caption after midnight, the countdown's next step.
@@ -75,6 +78,7 @@ private:
     void showAlarmClockTime();
 
     XQView &m_view;
+    AlarmHandler *m_alarm;
     const Clock &m_clock;
     WeekdayNames m_weekdays;
     // The latest tick's reading: the local time in milliseconds since 1899-12-30 00:00 (NowT's)

@@ -3,6 +3,7 @@
 // Each clock is the real countdown engine with a view that records when the digits showed a new
 // second and when the alarm began; each runs short countdowns in both modes, with a nested event
 // loop in place of the alarm dialog.
+#include "engine/AlarmHandler.h"
 #include "engine/Countdown.h"
 #include "engine/TickSchedule.h"
 #include "engine/UpDownText.h"
@@ -66,13 +67,13 @@ struct Stats
 };
 
 // One clock window: the engine, its tick source and a view that records.
-class Rig final : public QObject, public XQView
+class Rig final : public QObject, public XQView, public AlarmHandler
 {
 public:
     Rig(bool punctual, int countdowns)
         : m_punctual(punctual)
         , m_countdownsWanted(countdowns)
-        , m_engine(*this, m_clock, Days)
+        , m_engine(*this, *this, m_clock, Days)
     {
         m_engine.DateCaption();
         m_engine.ResetTimer();

@@ -17,7 +17,7 @@ struct Rig
 {
     FakeClock clock;
     FakeView view;
-    Countdown engine{view, clock, Days};
+    Countdown engine{view, view, clock, Days};
 
     Rig()
     {

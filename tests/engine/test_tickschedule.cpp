@@ -39,7 +39,7 @@ struct Run
 {
     FakeClock clock;
     FakeView view;
-    Countdown engine{view, clock, Days};
+    Countdown engine{view, view, clock, Days};
     // One line per tick: the fields, the alarm calls so far and the state.
     std::vector<std::string> lines;
     std::vector<std::int64_t> tickTimes;

@@ -23,6 +23,7 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
     : QWidget(nullptr)
     , m_services(services)
     , m_engine(*this,
+               missingAlarm(),
                services.clock,
                std::move(weekdays),
                QCoreApplication::translate("DayCaption", DayCaptionPattern).toStdString())

@@ -141,8 +141,6 @@ public:
     int pnlBottomTop() const override;
     void showErrorBox(const std::string &text, int x, int y) override;
     void showInfoBox(const std::string &text, int x, int y) override;
-    void AlarmBegin() override;
-    void AlarmEnd() override;
 
     // Handlers.
     void BtnStartClick();
@@ -184,14 +182,13 @@ private:
     void placeInWorkArea();
     QSize startSize() const;
     void replayStartGeometry();
-    AlarmHandler &alarmHandler() const;
+    static AlarmHandler &missingAlarm();
     template<typename Id>
     auto *widgetOf(Id id) const;
 
     Services m_services;
     Countdown m_engine;
     FramedWindow m_outer;
-    AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;
     // How the clock row writes its minutes and seconds, in the language the program speaks.
     QString m_clockDigits;

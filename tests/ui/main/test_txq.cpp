@@ -1,9 +1,9 @@
+#include "engine/AlarmHandler.h"
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
 #include "platform/desktop/OkBoxes.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"
-#include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
@@ -556,11 +556,10 @@ void TestTXQ::anAlarmStepWithoutAHandlerStops()
         qInstallMessageHandler(nullptr);
         ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), STDERR_FILENO);
         TXQ window(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
-        XQView &view = window;
-        if (begin)
-            view.AlarmBegin();
-        else
-            view.AlarmEnd();
+        // The tick that finds the alarm's moment reached, or the tick after it.
+        window.engine().TimerST = begin ? TTimerST::stCount : TTimerST::stAlarmBegin;
+        window.engine().EndT = 0;
+        window.XTimerTimer();
         ::_exit(0);
     }
     int status = 0;
