@@ -57,7 +57,7 @@ private slots:
     void programFolderOf();
     void helpFileOf_data();
     void helpFileOf();
-    void executablePath();
+    void runningProgramFolder();
     void folderExists_data();
     void folderExists();
     void setWorkingFolder();
@@ -126,14 +126,14 @@ void TestProgramFolder::helpFileOf()
 {
     QFETCH(QString, program);
     QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(HelpFileOf(program.toStdString())), expected);
+    QCOMPARE(
+        QString::fromStdString(BesideProgram(ProgramFolderOf(program.toStdString()), "XQTM.chm")),
+        expected);
 }
 
-void TestProgramFolder::executablePath()
+void TestProgramFolder::runningProgramFolder()
 {
-    const QString program = QString::fromStdString(ExecutablePath());
-    QCOMPARE(program, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
-    QCOMPARE(QString::fromStdString(ProgramFolderOf(program.toStdString())),
+    QCOMPARE(QString::fromStdString(ProgramFolder()),
              QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
 }
 

@@ -40,7 +40,7 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
 
 TXQ::~TXQ() = default;
 
-void TXQ::FormCreate(const std::string &programPath, const std::string &filesFolder)
+void TXQ::FormCreate(const std::string &programFolder, const std::string &filesFolder)
 {
     m_engine.DateCaption();
 
@@ -68,7 +68,8 @@ void TXQ::FormCreate(const std::string &programPath, const std::string &filesFol
         resetError = std::current_exception();
     }
     XTimer->rearm();
-    m_helpFile = ProgramLanguage::helpFile(QString::fromStdString(HelpFileOf(programPath)));
+    m_helpFile = ProgramLanguage::helpFile(
+        QString::fromStdString(BesideProgram(programFolder, "XQTM.chm")));
     if (resetError)
         std::rethrow_exception(resetError);
 }

@@ -49,10 +49,10 @@ public:
     TXQ(Services services, WeekdayNames weekdays);
     ~TXQ() override;
 
-    // The creation steps, for a program at programPath whose user's files are in filesFolder
+    // The creation steps, for a program in programFolder whose user's files are in filesFolder
     // (its own folder, or the user's; "" for none, when it could not be made). A stored time the
     // clock cannot hold reaches the caller once every step has run.
-    void FormCreate(const std::string &programPath, const std::string &filesFolder);
+    void FormCreate(const std::string &programFolder, const std::string &filesFolder);
     // Hides the window and saves the settings; a refused write reaches the caller.
     void FormDestroy();
     // Saves the settings from what the window last knew, asking the window system nothing: for

@@ -78,7 +78,7 @@ struct Rig
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, Days);
         XQ->setAlarmHandler(alarm);
         XQ->XTimer->stop();
-        XQ->FormCreate(folder.filePath("XQTM").toStdString(), folder.path().toStdString());
+        XQ->FormCreate(folder.path().toStdString(), folder.path().toStdString());
     }
     void restart()
     {
@@ -694,7 +694,7 @@ void TestTXQ::usersFilesApartFromTheProgram()
         = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
     rig.XQ->setAlarmHandler(rig.alarm);
     rig.XQ->XTimer->stop();
-    rig.XQ->FormCreate(program.filePath("XQTM").toStdString(), rig.folder.path().toStdString());
+    rig.XQ->FormCreate(program.path().toStdString(), rig.folder.path().toStdString());
 
     QVERIFY(rig.XQ->RBjikoku->isChecked());
     QVERIFY(QDir(rig.folder.filePath("ダブルクリック")).exists());
@@ -798,7 +798,7 @@ void TestTXQ::noFolderStartsWithTheDefaults()
     rig.XQ
         = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
     rig.XQ->XTimer->stop();
-    rig.XQ->FormCreate(rig.folder.filePath("XQTM").toStdString(), std::string());
+    rig.XQ->FormCreate(rig.folder.path().toStdString(), std::string());
     QVERIFY(rig.XQ->RBjikan->isChecked());
     QCOMPARE(rig.jikan(), "0:3:0");
     QVERIFY(rig.XQ->DCFile.empty());
