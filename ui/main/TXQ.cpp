@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <exception>
@@ -132,45 +133,42 @@ void TXQ::FormKeyDown(int key)
     }
 }
 
-// Every key of this window passes through eventFilter, first at the control that has the focus
-// and then, when that control leaves it, at the window itself.
+// Every key of the program passes through eventFilter, which looks at those of this window: first
+// at the control that has the focus and then, when that control leaves it, at the window itself.
+// The desktop's key for quitting a program ends it as the end button does.
 void TXQ::watchKeys()
 {
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (w->focusPolicy() != Qt::NoFocus)
-            w->installEventFilter(this);
-    }
+    qApp->installEventFilter(this);
+    connect(new QShortcut(QuitKey(), this), &QShortcut::activated, BtnEnd, &QPushButton::click);
 }
 
 bool TXQ::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick
-        && (watched == RBjikoku || watched == RBjikan)) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::MouseButtonDblClick)
+        || !watched->isWidgetType())
+        return false;
+    const auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() != this)
+        return false;
+    if (type == QEvent::MouseButtonDblClick) {
         // The mode button still gets its press, after the reset.
-        RBjikokuDblClick();
+        if (watched == RBjikoku || watched == RBjikan)
+            RBjikokuDblClick();
         return false;
     }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
 
     const auto &key = *static_cast<QKeyEvent *>(event);
     // A key starts at the focused control, or at the window when no control has the focus; there
     // the window previews it without taking it from the control.
-    const bool starts = watched != this || focusWidget() == nullptr;
+    const bool starts
+        = widget == this ? focusWidget() == nullptr : widget->focusPolicy() != Qt::NoFocus;
     if (starts) {
-        // The desktop's key for quitting a program ends it as the end button does.
-        if (IsQuitKey(key)) {
-            BtnEnd->click();
-            return true;
-        }
         FormKeyDown(key.key());
         if (stepSpinner(watched, key))
             return true;
     }
-    if (watched == this)
-        return pressDefaultOrCancel(key);
-    return false;
+    return widget == this && pressDefaultOrCancel(key);
 }
 
 // Up and Down in a time field or on its spinner step the spinner.
