@@ -35,5 +35,5 @@ std::string FindDoubleClickFile(const std::string &dPath)
     }
     if (!found)
         return {};
-    return "\"" + folder + "/" + first + "\"";
+    return folder + "/" + first;
 }

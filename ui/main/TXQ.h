@@ -77,8 +77,8 @@ public:
     const std::string &soundFile() const { return m_soundFile; }
 
     // The folder of the user's files (the program's own, or the user's for the package) and what
-    // start-up found in it: the double-click file in double quotes (or ""), and whether a sound
-    // file was found.
+    // start-up found in it: the path of the double-click file (or ""), and whether a sound file
+    // was found.
     std::string dPath;
     std::string DCFile;
     bool UseSound = false;
