@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include <exception>
@@ -135,11 +134,9 @@ void TXQ::FormKeyDown(int key)
 
 // Every key of the program passes through eventFilter, which looks at those of this window: first
 // at the control that has the focus and then, when that control leaves it, at the window itself.
-// The desktop's key for quitting a program ends it as the end button does.
 void TXQ::watchKeys()
 {
     qApp->installEventFilter(this);
-    connect(new QShortcut(QuitKey(), this), &QShortcut::activated, BtnEnd, &QPushButton::click);
 }
 
 bool TXQ::eventFilter(QObject *watched, QEvent *event)
@@ -164,6 +161,13 @@ bool TXQ::eventFilter(QObject *watched, QEvent *event)
     const bool starts
         = widget == this ? focusWidget() == nullptr : widget->focusPolicy() != Qt::NoFocus;
     if (starts) {
+        // The desktop's key for quitting a program ends it as the end button does. A key here,
+        // not a shortcut, which would pass by the hold on the window while the alarm waits for
+        // its message.
+        if (IsQuitKey(key)) {
+            BtnEnd->click();
+            return true;
+        }
         FormKeyDown(key.key());
         if (stepSpinner(watched, key))
             return true;
