@@ -51,13 +51,14 @@ public:
     void ShowInputError();
 
     TTimerST TimerST = TTimerST::stIni;
-    // The latest tick's moment and the alarm's.
-    TDateTime NowT = 0;
-    TDateTime EndT = 0;
+    // Moments are local times in milliseconds since 1899-12-30 00:00 (MSecsOf). The latest
+    // tick's moment and the alarm's.
+    std::int64_t NowT = 0;
+    std::int64_t EndT = 0;
     // What the time left counts to: EndT's second plus 999 ms, so that it shows 0 at the alarm.
-    TDateTime DecT = 0;
+    std::int64_t DecT = 0;
     // The midnight after the day in the caption.
-    TDateTime NextDate = 0;
+    std::int64_t NextDate = 0;
     // The parts of the latest time taken apart: the clock, or the time left.
     std::uint16_t Hour = 0;
     std::uint16_t Min = 0;
@@ -70,8 +71,8 @@ public:
 private:
     // ResetTimer's fields: the stored values of the selected mode and the other mode's preview.
     void fillFromStored();
-    void decode(TDateTime x);
-    TDateTime jikokuEnd() const;
+    void decode(std::int64_t msecs);
+    std::int64_t jikokuEnd() const;
     void startJikoku();
     void startJikan();
     void followRealEnd();
@@ -81,9 +82,7 @@ private:
     AlarmHandler *m_alarm;
     const Clock &m_clock;
     WeekdayNames m_weekdays;
-    // The latest tick's reading: the local time in milliseconds since 1899-12-30 00:00 (NowT's)
-    // and the elapsed time.
-    std::int64_t m_nowLocal = 0;
+    // The elapsed time of the latest tick's reading.
     std::int64_t m_nowElapsed = 0;
     // A Jikan counts real time to the elapsed time of its end; a Jikoku counts to EndT on the
     // local clock.

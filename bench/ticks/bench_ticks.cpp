@@ -133,7 +133,7 @@ public:
         if (digits != DigitId::TSS)
             return;
         const std::int64_t at = localNowNs();
-        const std::int64_t shown = std::llround(m_engine.NowT * static_cast<double>(MSecsPerDay));
+        const std::int64_t shown = m_engine.NowT;
         m_updates.push_back({shown - (shown % 1000 + 1000) % 1000, at});
     }
     void setCaption(const std::string &) override {}
@@ -147,8 +147,7 @@ public:
     void showInfoBox(const std::string &, int, int) override { ++m_errors; }
     void AlarmBegin() override
     {
-        const double late = static_cast<double>(localNowNs())
-                            - m_engine.EndT * static_cast<double>(MSecsPerDay) * 1e6;
+        const double late = static_cast<double>(localNowNs() - m_engine.EndT * NsPerMs);
         m_late[m_jikoku ? 1 : 0].ms.push_back(late / 1e6);
     }
     void AlarmEnd() override
