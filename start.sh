@@ -8,14 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The folder the packaged program keeps the user's files in, found as it finds it, so that both
-# find the same files. A relative XDG_DATA_HOME is not a valid one and counts as unset; without
-# HOME, the home folder is the account's in the password database.
-data=${XDG_DATA_HOME:-}
+# find the same files.
 . scripts/home.sh
-if [[ $data != /* ]]; then
-    home=$(user_home start.sh) || exit 1
-    data=$home/.local/share
-fi
+data_home start.sh || exit 1
 folder=$data/XQTimer
 # No menu entry can start a program there.
 if [[ $folder == *[[:cntrl:]]* ]]; then

@@ -244,7 +244,7 @@ int saveAfterDisplayLoss(TXQ &XQ)
 // folder cannot be made, xdg-open cannot be started, or it failed.
 int openFilesFolder(int &argc, char **argv)
 {
-    const std::string folder = FilesFolder(filesPlace, ExecutablePath());
+    const std::string folder = FilesFolder(filesPlace, ProgramFolder());
     try {
         MakeFilesFolder(folder);
     } catch (const EFolderError &error) {
@@ -320,8 +320,8 @@ int run(int argc, char **argv)
     // The user's own folder is made before anything reads from it. One that cannot be made is
     // reported once the window is ready: the program starts with its defaults, reads no file of
     // the user's from anywhere else and has nowhere to save.
-    const std::string programPath = ExecutablePath();
-    std::string filesFolder = FilesFolder(filesPlace, programPath);
+    const std::string programFolder = ProgramFolder();
+    std::string filesFolder = FilesFolder(filesPlace, programFolder);
     std::exception_ptr folderError;
     if (filesPlace == FilesPlace::UsersOwnFolder) {
         try {
@@ -395,7 +395,7 @@ int run(int argc, char **argv)
     // keeps its geometry.
     app.setEndOfRun([&XQ] { XQ.endWhenFramed(); });
     try {
-        XQ.FormCreate(programPath, filesFolder);
+        XQ.FormCreate(programFolder, filesFolder);
         terminationSignals.listen();
         if (folderError)
             std::rethrow_exception(folderError);

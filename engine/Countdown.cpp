@@ -1,43 +1,24 @@
 #include "engine/Countdown.h"
 
+#include "engine/AlarmHandler.h"
 #include "engine/IntegerText.h"
 #include "engine/XQView.h"
 
-#include <cmath>
-
-namespace {
-
-// A duration in milliseconds; a field out of range raises the conversion error.
-std::int64_t durationMSecs(std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds)
-{
-    return std::llround(EncodeTime(hours, minutes, seconds, 0) * static_cast<double>(MSecsPerDay));
-}
-
-// The end rounded to the millisecond, cut down to its second, plus 999 ms. Taken from the whole
-// millisecond count so that an end at midnight keeps its own date.
-TDateTime displayAnchor(TDateTime end)
-{
-    const auto endMs
-        = static_cast<std::int64_t>(std::nearbyint(end * static_cast<double>(MSecsPerDay)));
-    return static_cast<double>(floorDiv(endMs, 1000) * 1000 + 999)
-           / static_cast<double>(MSecsPerDay);
-}
-
-} // namespace
-
 Countdown::Countdown(XQView &view,
+                     AlarmHandler &alarm,
                      const Clock &clock,
                      WeekdayNames weekdays,
                      std::string dayCaptionPattern)
     : m_view(view)
+    , m_alarm(&alarm)
     , m_clock(clock)
     , m_weekdays(std::move(weekdays))
     , m_dayCaptionPattern(std::move(dayCaptionPattern))
 {}
 
-void Countdown::decode(TDateTime x)
+void Countdown::decode(std::int64_t msecs)
 {
-    const TimeParts parts = DecodeTime(x);
+    const TimeParts parts = DecodeMSecs(msecs);
     Hour = parts.hour;
     Min = parts.min;
     Sec = parts.sec;
@@ -48,17 +29,16 @@ void Countdown::DateCaption()
 {
     const LocalTime now = m_clock.read().local;
     m_view.setCaption(DayCaption(MomentOf(now), m_weekdays, m_dayCaptionPattern));
-    NextDate = EncodeDate(now.year, now.month, now.day) + 1;
+    NextDate = MSecsOf({now.year, now.month, now.day}) + MSecsPerDay;
 }
 
 void Countdown::XTimerTimer()
 {
     const ClockReading reading = m_clock.read();
-    NowT = MomentOf(reading.local);
-    m_nowLocal = MSecsOf(reading.local);
+    NowT = MSecsOf(reading.local);
     m_nowElapsed = reading.elapsed;
     // A new time zone or a clock set back can take the date back as well as forward.
-    if (NowT >= NextDate || NowT < NextDate - 1)
+    if (NowT >= NextDate || NowT < NextDate - MSecsPerDay)
         DateCaption();
     decode(NowT);
     m_view.setDigits(DigitId::THH, IntToStr(Hour));
@@ -76,7 +56,7 @@ void Countdown::XTimerTimer()
             m_view.setPosition(UpDownId::UBH, 0);
             m_view.setPosition(UpDownId::UBM, 0);
             m_view.setPosition(UpDownId::UBS, 0);
-            m_view.AlarmBegin();
+            m_alarm->AlarmBegin();
         } else {
             decode(DecT - NowT);
             m_view.setPosition(UpDownId::UBH, Hour);
@@ -86,7 +66,7 @@ void Countdown::XTimerTimer()
         break;
     case TTimerST::stAlarmBegin:
         TimerST = TTimerST::stAlarmEnd;
-        m_view.AlarmEnd();
+        m_alarm->AlarmEnd();
         break;
     case TTimerST::stAlarmEnd:
         TimerST = TTimerST::stIni;
@@ -95,17 +75,19 @@ void Countdown::XTimerTimer()
 }
 
 // Today's moment of the stored Jikoku time, or tomorrow's when today's is past.
-TDateTime Countdown::jikokuEnd() const
+std::int64_t Countdown::jikokuEnd() const
 {
-    const TDateTime today = Date(m_clock) + EncodeTime(stored.AHS, stored.AMS, stored.ASS, 0);
-    return today >= NowT ? today : today + 1;
+    const LocalTime now = m_clock.read().local;
+    const std::int64_t today = MSecsOf({now.year, now.month, now.day})
+                               + EncodeTimeMSecs(stored.AHS, stored.AMS, stored.ASS, 0);
+    return today >= NowT ? today : today + MSecsPerDay;
 }
 
 void Countdown::startJikoku()
 {
     m_countsElapsed = false;
     EndT = jikokuEnd();
-    DecT = EndT + EncodeTime(0, 0, 0, 999);
+    DecT = EndT + 999;
     decode(EndT - NowT);
     m_view.setPosition(UpDownId::UBH, Hour);
     m_view.setPosition(UpDownId::UBM, Min);
@@ -115,7 +97,7 @@ void Countdown::startJikoku()
 void Countdown::startJikan()
 {
     m_countsElapsed = true;
-    m_endElapsed = m_nowElapsed + durationMSecs(stored.BHS, stored.BMS, stored.BSS);
+    m_endElapsed = m_nowElapsed + EncodeTimeMSecs(stored.BHS, stored.BMS, stored.BSS, 0);
     m_shownEnd = NoneShown;
     followRealEnd();
     m_view.setControlEnabled(ControlId::BtnQ, true);
@@ -126,8 +108,8 @@ void Countdown::startJikan()
 // summer time, a new time zone or a clock set by hand do to the clock.
 void Countdown::followRealEnd()
 {
-    EndT = MomentOfMSecs(m_nowLocal + (m_endElapsed - m_nowElapsed));
-    DecT = displayAnchor(EndT);
+    EndT = NowT + (m_endElapsed - m_nowElapsed);
+    DecT = floorDiv(EndT, 1000) * 1000 + 999;
     showAlarmClockTime();
 }
 
@@ -140,7 +122,7 @@ void Countdown::showAlarmClockTime()
     if (second == m_shownEnd)
         return;
     m_shownEnd = second;
-    decode(MomentOf(end));
+    decode(MSecsOf(end));
     m_view.setPosition(UpDownId::UAH, Hour);
     m_view.setPosition(UpDownId::UAM, Min);
     m_view.setPosition(UpDownId::UAS, Sec);
@@ -248,8 +230,8 @@ void Countdown::fillFromStored()
         m_view.setPosition(UpDownId::UBH, stored.BHS);
         m_view.setPosition(UpDownId::UBM, stored.BMS);
         m_view.setPosition(UpDownId::UBS, stored.BSS);
-        const std::int64_t duration = durationMSecs(stored.BHS, stored.BMS, stored.BSS);
-        decode(MomentOf(m_clock.localAt(m_nowElapsed + duration)));
+        const std::int64_t duration = EncodeTimeMSecs(stored.BHS, stored.BMS, stored.BSS, 0);
+        decode(MSecsOf(m_clock.localAt(m_nowElapsed + duration)));
         m_view.setPosition(UpDownId::UAH, Hour);
         m_view.setPosition(UpDownId::UAM, Min);
         m_view.setPosition(UpDownId::UAS, Sec);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class AlarmHandler;
 class XQView;
 
 // The countdown's state: idle, counting down, the alarm moment reached, the alarm being given.
@@ -29,12 +30,14 @@ class Countdown final
 {
 public:
     // The day caption names the weekday from weekdays and fills in dayCaptionPattern (the
-    // pattern of DayCaption).
+    // pattern of DayCaption). The alarm's two steps go to alarm until setAlarmHandler.
     Countdown(XQView &view,
+              AlarmHandler &alarm,
               const Clock &clock,
               WeekdayNames weekdays,
               std::string dayCaptionPattern = DayCaptionPattern);
 
+    void setAlarmHandler(AlarmHandler &alarm) { m_alarm = &alarm; }
     // Writes the day caption and sets NextDate.
     void DateCaption();
     // One tick: the clock, the caption after midnight, the countdown's next step.
@@ -48,13 +51,14 @@ public:
     void ShowInputError();
 
     TTimerST TimerST = TTimerST::stIni;
-    // The latest tick's moment and the alarm's.
-    TDateTime NowT = 0;
-    TDateTime EndT = 0;
+    // Moments are local times in milliseconds since 1899-12-30 00:00 (MSecsOf). The latest
+    // tick's moment and the alarm's.
+    std::int64_t NowT = 0;
+    std::int64_t EndT = 0;
     // What the time left counts to: EndT's second plus 999 ms, so that it shows 0 at the alarm.
-    TDateTime DecT = 0;
+    std::int64_t DecT = 0;
     // The midnight after the day in the caption.
-    TDateTime NextDate = 0;
+    std::int64_t NextDate = 0;
     // The parts of the latest time taken apart: the clock, or the time left.
     std::uint16_t Hour = 0;
     std::uint16_t Min = 0;
@@ -67,19 +71,18 @@ public:
 private:
     // ResetTimer's fields: the stored values of the selected mode and the other mode's preview.
     void fillFromStored();
-    void decode(TDateTime x);
-    TDateTime jikokuEnd() const;
+    void decode(std::int64_t msecs);
+    std::int64_t jikokuEnd() const;
     void startJikoku();
     void startJikan();
     void followRealEnd();
     void showAlarmClockTime();
 
     XQView &m_view;
+    AlarmHandler *m_alarm;
     const Clock &m_clock;
     WeekdayNames m_weekdays;
-    // The latest tick's reading: the local time in milliseconds since 1899-12-30 00:00 (NowT's)
-    // and the elapsed time.
-    std::int64_t m_nowLocal = 0;
+    // The elapsed time of the latest tick's reading.
     std::int64_t m_nowElapsed = 0;
     // A Jikan counts real time to the elapsed time of its end; a Jikoku counts to EndT on the
     // local clock.

@@ -58,10 +58,16 @@ TDateTime EncodeDate(int year, int month, int day)
 
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec)
 {
+    return static_cast<double>(EncodeTimeMSecs(hour, min, sec, msec))
+           / static_cast<double>(MSecsPerDay);
+}
+
+std::int64_t
+EncodeTimeMSecs(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec)
+{
     if (hour >= 24 || min >= 60 || sec >= 60 || msec >= 1000)
         throw EConvertError(std::string(ConvertErrorText));
-    const std::int64_t ms = hour * 3'600'000LL + min * 60'000LL + sec * 1000LL + msec;
-    return static_cast<double>(ms) / static_cast<double>(MSecsPerDay);
+    return hour * 3'600'000LL + min * 60'000LL + sec * 1000LL + msec;
 }
 
 TimeParts DecodeTime(TDateTime x)
@@ -70,7 +76,11 @@ TimeParts DecodeTime(TDateTime x)
     const double scaled = x * static_cast<double>(MSecsPerDay);
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
         return {};
-    const auto t = static_cast<std::int64_t>(std::nearbyint(scaled));
+    return DecodeMSecs(static_cast<std::int64_t>(std::nearbyint(scaled)));
+}
+
+TimeParts DecodeMSecs(std::int64_t t)
+{
     const std::int64_t d = (t < 0 ? -t : t) % MSecsPerDay;
     return {static_cast<std::uint16_t>(d / 3'600'000),
             static_cast<std::uint16_t>((d / 60'000) % 60),
@@ -101,11 +111,6 @@ std::int64_t MSecsOf(const LocalTime &t)
 {
     const auto days = static_cast<std::int64_t>(EncodeDate(t.year, t.month, t.day));
     return days * MSecsPerDay + t.hour * 3'600'000LL + t.min * 60'000LL + t.sec * 1000LL + t.msec;
-}
-
-TDateTime MomentOfMSecs(std::int64_t msecs)
-{
-    return MomentOf(LocalTimeFromMSecs(msecs));
 }
 
 int DayOfWeek(TDateTime t)

@@ -35,7 +35,13 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b);
 TDateTime EncodeDate(int year, int month, int day);
 // Throws EConvertError (ConvertError.h) for a field out of range.
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec);
+// The same time of day, or duration, in milliseconds.
+std::int64_t
+EncodeTimeMSecs(std::uint16_t hour, std::uint16_t min, std::uint16_t sec, std::uint16_t msec);
 TimeParts DecodeTime(TDateTime x);
+// The time of day of a count of milliseconds, or the parts of a duration; a negative count is
+// taken apart as its size is, as DecodeTime does.
+TimeParts DecodeMSecs(std::int64_t msecs);
 
 // The local date and time of a count of milliseconds since 1899-12-30 00:00.
 LocalTime LocalTimeFromMSecs(std::int64_t msecs);
@@ -46,9 +52,6 @@ TDateTime MomentOf(const LocalTime &t);
 // The local time of a clock reading in milliseconds since 1899-12-30 00:00; the inverse of
 // LocalTimeFromMSecs.
 std::int64_t MSecsOf(const LocalTime &t);
-
-// The moment that Now() returns when the clock reads these milliseconds.
-TDateTime MomentOfMSecs(std::int64_t msecs);
 
 // Day of the week of a moment, 0 = Sunday.
 int DayOfWeek(TDateTime t);

@@ -1,51 +1,25 @@
 #include "engine/TickSchedule.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr std::int64_t Second = 1000;
 
-// Moments this far from 1899 are not a clock's; they fall back to the clock's seconds.
-constexpr double MomentLimit = 3'000'000.0;
-
-bool usable(TDateTime t)
+std::int64_t countingTick(std::int64_t now, std::int64_t EndT, std::int64_t NowT)
 {
-    return std::isfinite(t) && std::fabs(t) < MomentLimit;
-}
-
-std::int64_t roundedMSecs(TDateTime t)
-{
-    return std::llround(t * static_cast<double>(MSecsPerDay));
-}
-
-// The first clock reading at which the engine's own arithmetic finds Now() >= t.
-std::int64_t firstMSecsAtOrAfter(TDateTime t)
-{
-    std::int64_t ms = roundedMSecs(t) - 2;
-    while (MomentOfMSecs(ms) < t)
-        ++ms;
-    return ms;
-}
-
-std::int64_t countingTick(std::int64_t now, TDateTime EndT, TDateTime NowT)
-{
-    const std::int64_t alarm = firstMSecsAtOrAfter(EndT) + TickMargin;
+    const std::int64_t alarm = EndT + TickMargin;
     // The remaining seconds on display count down to DecT, EndT's second plus 999 ms: a tick later
     // than lastShown - n s would already show n - 1, so with an EndT in the last milliseconds of
     // its second the ticks before the alarm come a little earlier than EndT - n s + margin.
-    const std::int64_t lastShown = floorDiv(roundedMSecs(EndT), Second) * Second + 999;
+    const std::int64_t lastShown = floorDiv(EndT, Second) * Second + 999;
     const std::int64_t base = std::min(alarm, lastShown);
     std::int64_t n = floorDiv(base - now - 1, Second);
     // The latest tick already showed its step: a Jikan countdown armed at a tick would otherwise
     // tick again a few milliseconds later, at EndT less the whole duration. A clock set back
     // since that tick leaves it out of the count.
-    if (usable(NowT)) {
-        const std::int64_t latest = roundedMSecs(NowT);
-        if (latest <= now)
-            n = std::min(n, floorDiv(lastShown - latest, Second) - 1);
-    }
+    if (NowT <= now)
+        n = std::min(n, floorDiv(lastShown - NowT, Second) - 1);
     if (n >= 1)
         return base - n * Second;
     return std::max(alarm, now);
@@ -59,19 +33,15 @@ std::int64_t NextSecondTick(std::int64_t now)
     return floorDiv(now - TickMargin, Second) * Second + Second + TickMargin;
 }
 
-std::int64_t NextTickAt(std::int64_t now, TTimerST TimerST, TDateTime EndT, TDateTime NowT)
+std::int64_t NextTickAt(std::int64_t now, TTimerST TimerST, std::int64_t EndT, std::int64_t NowT)
 {
     switch (TimerST) {
     case TTimerST::stCount:
-        if (usable(EndT))
-            return countingTick(now, EndT, NowT);
-        break;
+        return countingTick(now, EndT, NowT);
     case TTimerST::stAlarmBegin:
         // One second after the alarm-begin tick, between the beep and the dialog; a clock set
         // back or a sleep since then keeps the wait within one second from now.
-        if (usable(NowT))
-            return std::clamp(roundedMSecs(NowT) + Second, now, now + Second);
-        break;
+        return std::clamp(NowT + Second, now, now + Second);
     case TTimerST::stIni:
     case TTimerST::stAlarmEnd:
         break;

@@ -40,9 +40,4 @@ public:
     // Modal boxes with one OK button; ticks go on while they are open.
     virtual void showErrorBox(const std::string &text, int x, int y) = 0;
     virtual void showInfoBox(const std::string &text, int x, int y) = 0;
-
-    // The alarm's first step at its moment (the beep without a sound file, the window brought
-    // forward), then, a tick later, the alarm itself (file, sound, dialog; not a clean-up).
-    virtual void AlarmBegin() = 0;
-    virtual void AlarmEnd() = 0;
 };

@@ -18,6 +18,17 @@ user_home() {
     printf '%s\n' "$home"
 }
 
+# Sets data to the XDG data home as the program finds it: XDG_DATA_HOME when it is an absolute
+# path (a relative one counts as unset), else .local/share in the home folder (user_home).
+#   data_home NAME || exit 1
+data_home() {
+    data=${XDG_DATA_HOME:-}
+    [[ $data != /* ]] || return 0
+    local home
+    home=$(user_home "$1") || return 1
+    data=$home/.local/share
+}
+
 # Makes the folder $1 and each missing folder above it with mode 0700, private to the user;
 # folders that exist keep their modes.
 private_folder() {

@@ -21,13 +21,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 app_id=io.github.xqtimer.XQTimer
-data=${XDG_DATA_HOME:-}
-config=${XDG_CONFIG_HOME:-}
 . "$here/scripts/home.sh"
-if [[ $data != /* || $config != /* ]]; then
+data_home register.sh || exit 1
+config=${XDG_CONFIG_HOME:-}
+if [[ $config != /* ]]; then
     home=$(user_home register.sh) || exit 1
-    [[ $data == /* ]] || data=$home/.local/share
-    [[ $config == /* ]] || config=$home/.config
+    config=$home/.config
 fi
 entry=$data/applications/$app_id.desktop
 autostart=$config/autostart/$app_id.desktop

@@ -7,14 +7,20 @@
 #include <string_view>
 #include <system_error>
 
+std::string MakeDoubleClickFolder(const std::string &dPath)
+{
+    const std::string folder = dPath + "/ダブルクリック";
+    // A folder that cannot be made holds no file to find.
+    [[maybe_unused]] const std::error_code ignored = MakePrivateFolder(folder);
+    return folder;
+}
+
 std::string FindDoubleClickFile(const std::string &dPath)
 {
     // Without a program folder the joined name would be the root's "/ダブルクリック".
     if (dPath.empty())
         return {};
-    const std::string folder = dPath + "/ダブルクリック";
-    // A folder that cannot be made holds no file to find.
-    [[maybe_unused]] const std::error_code ignored = MakePrivateFolder(folder);
+    const std::string folder = MakeDoubleClickFolder(dPath);
     std::string first;
     bool found = false;
     FolderListing listing(folder);
@@ -29,5 +35,5 @@ std::string FindDoubleClickFile(const std::string &dPath)
     }
     if (!found)
         return {};
-    return "\"" + folder + "/" + first + "\"";
+    return folder + "/" + first;
 }

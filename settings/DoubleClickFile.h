@@ -4,7 +4,11 @@
 
 // The file opened with its default application at the alarm, chosen once at start-up.
 
-// Creates dPath/ダブルクリック with its parents when missing, then returns the first entry by name
-// (FileNameOrder.h) that is neither "." nor ".." nor a folder (a link to a folder is a folder),
-// quoted: "\"" + dPath + "/ダブルクリック/" + name + "\"", or "" when there is none.
+// Makes dPath/ダブルクリック with its parents when missing (MakePrivateFolder; a name taken by a
+// file is left as it is) and returns its path.
+std::string MakeDoubleClickFolder(const std::string &dPath);
+
+// Makes dPath/ダブルクリック as above, then returns the path of its first entry by name
+// (FileNameOrder.h) that is neither "." nor ".." nor a folder (a link to a folder is a folder):
+// dPath + "/ダブルクリック/" + name, or "" when there is none.
 std::string FindDoubleClickFile(const std::string &dPath);

@@ -1,6 +1,6 @@
 #include "settings/FilesFolder.h"
 
-#include "settings/ProgramFiles.h"
+#include "settings/DoubleClickFile.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -59,9 +59,9 @@ std::string UsersOwnFolder()
     return UsersOwnFolderOf(std::getenv("XDG_DATA_HOME"), account.c_str());
 }
 
-std::string FilesFolder(FilesPlace place, std::string_view programPath)
+std::string FilesFolder(FilesPlace place, const std::string &programFolder)
 {
-    return place == FilesPlace::UsersOwnFolder ? UsersOwnFolder() : ProgramFolderOf(programPath);
+    return place == FilesPlace::UsersOwnFolder ? UsersOwnFolder() : programFolder;
 }
 
 EFolderError::EFolderError(const std::string &folder, const std::string &reason)
@@ -102,6 +102,6 @@ void MakeFilesFolder(const std::string &folder)
                            std::make_error_code(std::errc::no_such_file_or_directory).message());
     if (const std::error_code error = MakePrivateFolder(folder))
         throw EFolderError(folder, error.message());
-    // As at every start: a name already taken by a file is left as it is.
-    [[maybe_unused]] const std::error_code ignored = MakePrivateFolder(folder + "/ダブルクリック");
+    // As at every start.
+    MakeDoubleClickFolder(folder);
 }

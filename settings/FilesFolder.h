@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 // The folder of the user's files: the settings, the message, the sound and ダブルクリック/. Where
@@ -23,8 +22,8 @@ std::string UsersOwnFolderOf(const char *xdgDataHome, const char *home);
 // when HOME is unset or empty.
 std::string UsersOwnFolder();
 
-// The folder of the user's files for the program at programPath.
-std::string FilesFolder(FilesPlace place, std::string_view programPath);
+// The folder of the user's files for the program in programFolder.
+std::string FilesFolder(FilesPlace place, const std::string &programFolder);
 
 // The text of EFolderError: %1 the folder, %2 the system's reason.
 inline constexpr const char *FolderErrorText

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-std::string ExecutablePath()
+std::string ProgramFolder()
 {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : ProgramFolderOf(path.native());
 }
 
 std::string ProgramFolderOf(std::string_view programPath)
@@ -21,10 +21,11 @@ std::string ProgramFolderOf(std::string_view programPath)
     return folder.empty() ? std::string("/") : std::string(folder);
 }
 
-std::string HelpFileOf(std::string_view programPath)
+std::string BesideProgram(std::string_view programFolder, std::string_view name)
 {
-    const std::size_t slash = programPath.rfind('/');
-    const std::string_view folder
-        = slash == std::string_view::npos ? std::string_view() : programPath.substr(0, slash + 1);
-    return std::string(folder) + "XQTM.chm";
+    std::string path(programFolder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
 }

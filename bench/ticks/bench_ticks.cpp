@@ -3,6 +3,7 @@
 // Each clock is the real countdown engine with a view that records when the digits showed a new
 // second and when the alarm began; each runs short countdowns in both modes, with a nested event
 // loop in place of the alarm dialog.
+#include "engine/AlarmHandler.h"
 #include "engine/Countdown.h"
 #include "engine/TickSchedule.h"
 #include "engine/UpDownText.h"
@@ -66,13 +67,13 @@ struct Stats
 };
 
 // One clock window: the engine, its tick source and a view that records.
-class Rig final : public QObject, public XQView
+class Rig final : public QObject, public XQView, public AlarmHandler
 {
 public:
     Rig(bool punctual, int countdowns)
         : m_punctual(punctual)
         , m_countdownsWanted(countdowns)
-        , m_engine(*this, m_clock, Days)
+        , m_engine(*this, *this, m_clock, Days)
     {
         m_engine.DateCaption();
         m_engine.ResetTimer();
@@ -132,7 +133,7 @@ public:
         if (digits != DigitId::TSS)
             return;
         const std::int64_t at = localNowNs();
-        const std::int64_t shown = std::llround(m_engine.NowT * static_cast<double>(MSecsPerDay));
+        const std::int64_t shown = m_engine.NowT;
         m_updates.push_back({shown - (shown % 1000 + 1000) % 1000, at});
     }
     void setCaption(const std::string &) override {}
@@ -146,8 +147,7 @@ public:
     void showInfoBox(const std::string &, int, int) override { ++m_errors; }
     void AlarmBegin() override
     {
-        const double late = static_cast<double>(localNowNs())
-                            - m_engine.EndT * static_cast<double>(MSecsPerDay) * 1e6;
+        const double late = static_cast<double>(localNowNs() - m_engine.EndT * NsPerMs);
         m_late[m_jikoku ? 1 : 0].ms.push_back(late / 1e6);
     }
     void AlarmEnd() override

@@ -11,7 +11,3 @@ public:
     // whether an application could be found is not reported.
     virtual void openFile(const std::string &path) = 0;
 };
-
-// The path between the enclosing double quotes of DCFile, its bytes unchanged; text without them
-// is taken whole.
-std::string unquotedPath(const std::string &DCFile);

@@ -1,6 +1,7 @@
 #include "platform/help/ChmReader.h"
 
-#include <QCoreApplication>
+#include "settings/ProgramFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,7 @@ ChmReader::~ChmReader()
 
 QString ChmReader::besideProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(ProgramName);
+    return QDir(QString::fromStdString(ProgramFolder())).filePath(ProgramName);
 }
 
 void ChmReader::read(const QString &fileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AlarmHandler.h"
 #include "engine/UpDownText.h"
 #include "engine/XQView.h"
 
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Records what the engine shows and lets a test run code inside the modal boxes and the alarm
-// dialog, as their nested event loops do.
-class FakeView final : public XQView
+// Records what the engine shows and the alarm steps it hands over, and lets a test run code inside
+// the modal boxes and the alarm dialog, as their nested event loops do.
+class FakeView final : public XQView, public AlarmHandler
 {
 public:
     struct Box

@@ -17,7 +17,7 @@ struct Rig
 {
     FakeClock clock;
     FakeView view;
-    Countdown engine{view, clock, Days};
+    Countdown engine{view, view, clock, Days};
 
     Rig()
     {
@@ -44,12 +44,7 @@ struct Rig
         view.setEdit(EditId::EdAS, s);
     }
     // DecT must be EndT rounded to the millisecond, cut to its second, plus 999 ms.
-    bool anchorHolds() const
-    {
-        const auto end = static_cast<std::int64_t>(std::nearbyint(engine.EndT * 86'400'000.0));
-        const auto dec = static_cast<std::int64_t>(std::nearbyint(engine.DecT * 86'400'000.0));
-        return dec == end - end % 1000 + 999;
-    }
+    bool anchorHolds() const { return engine.DecT == engine.EndT - engine.EndT % 1000 + 999; }
 };
 
 // The remaining time the Jikan fields show with this many whole seconds left.
@@ -597,13 +592,13 @@ void TestCountdown::captionFollowsTheDate()
     QCOMPARE(rig.view.caption, "15 日 (火)");
     rig.tick(100);
     QCOMPARE(rig.view.caption, "16 日 (水)");
-    QCOMPARE(rig.engine.NextDate, EncodeDate(2026, 12, 17));
+    QCOMPARE(rig.engine.NextDate, MSecsOf({2026, 12, 17}));
 
     // After a sleep of several days the caption shows the current day at once.
     rig.clock.set(2026, 12, 20, 8, 0, 0);
     rig.engine.XTimerTimer();
     QCOMPARE(rig.view.caption, "20 日 (日)");
-    QCOMPARE(rig.engine.NextDate, EncodeDate(2026, 12, 21));
+    QCOMPARE(rig.engine.NextDate, MSecsOf({2026, 12, 21}));
 }
 
 void TestCountdown::resetTimerPreview_data()
@@ -629,7 +624,8 @@ void TestCountdown::resetTimerPreview()
     rig.view.jikoku = jikoku;
     rig.engine.TimerST = TTimerST::stCount;
     rig.view.enabled[static_cast<std::size_t>(ControlId::BtnQ)] = true;
-    rig.engine.EndT = rig.engine.NowT + 10; // far away: the reset's own tick must not alarm
+    rig.engine.EndT
+        = rig.engine.NowT + 10 * MSecsPerDay; // far away: the reset's own tick must not alarm
 
     rig.engine.ResetTimer();
     QCOMPARE(QString::fromStdString(rig.view.jikokuText()), jikoku_fields);

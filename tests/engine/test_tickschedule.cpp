@@ -20,18 +20,10 @@ qint64 at(int h, int m, int s, int ms, int days = 0)
     return clock.msecs();
 }
 
-TDateTime moment(std::int64_t ms)
-{
-    return MomentOfMSecs(ms);
-}
-
 // A Jikan end as the engine computes it: the duration added to the latest tick's moment.
-TDateTime jikanEnd(std::int64_t tick, int seconds)
+std::int64_t jikanEnd(std::int64_t tick, int seconds)
 {
-    const auto part = [seconds](int unit, int range) {
-        return static_cast<std::uint16_t>(seconds / unit % range);
-    };
-    return EncodeTime(part(3600, 24), part(60, 60), part(1, 60), 0) + moment(tick);
+    return tick + seconds * 1000LL;
 }
 
 // The engine with a fake window and clock, started at a tick and then armed by a click.
@@ -39,7 +31,7 @@ struct Run
 {
     FakeClock clock;
     FakeView view;
-    Countdown engine{view, clock, Days};
+    Countdown engine{view, view, clock, Days};
     // One line per tick: the fields, the alarm calls so far and the state.
     std::vector<std::string> lines;
     std::vector<std::int64_t> tickTimes;
@@ -92,13 +84,8 @@ void everySecond(Run &run, const Scenario &c)
 {
     run.begin(c.tick);
     run.click(c.tick + 1, c.jikoku, c.h, c.m, c.s);
-    for (std::int64_t t = c.tick + 1000; !run.done() && run.lines.size() < 200; t += 1000) {
-        // Where the double NowT + duration lies above the clock's millisecond, the tick on that
-        // millisecond would read a moment an ulp short of EndT: on the seconds before EndT
-        // means one millisecond later there.
-        const double shortBy = (run.engine.EndT - MomentOfMSecs(t)) * MSecsPerDay;
-        run.tickAt(shortBy > 0 && shortBy < 0.5 ? t + 1 : t);
-    }
+    for (std::int64_t t = c.tick + 1000; !run.done() && run.lines.size() < 200; t += 1000)
+        run.tickAt(t);
 }
 
 // The same with each tick at the moment the schedule picks after the one before.
@@ -134,19 +121,19 @@ void TestTickSchedule::nextTick_data()
 {
     QTest::addColumn<qint64>("now");
     QTest::addColumn<int>("state");
-    QTest::addColumn<double>("EndT");
-    QTest::addColumn<double>("NowT");
+    QTest::addColumn<qint64>("EndT");
+    QTest::addColumn<qint64>("NowT");
     QTest::addColumn<qint64>("due");
 
     const int ini = static_cast<int>(TTimerST::stIni);
     const int count = static_cast<int>(TTimerST::stCount);
     const int begin = static_cast<int>(TTimerST::stAlarmBegin);
     const int end = static_cast<int>(TTimerST::stAlarmEnd);
-    const double none = 0;
-    const double whole = moment(at(12, 0, 10, 0));              // a Jikoku end
-    const double jikan = jikanEnd(at(12, 0, 0, 437), 10);       // 12:00:10.437
-    const double late = jikanEnd(at(12, 0, 0, 998), 10);        // 12:00:10.998
-    const double alarmTick = moment(at(12, 0, 10, TickMargin)); // the alarm-begin tick's NowT
+    const qint64 none = 0;
+    const qint64 whole = at(12, 0, 10, 0);                // a Jikoku end
+    const qint64 jikan = jikanEnd(at(12, 0, 0, 437), 10); // 12:00:10.437
+    const qint64 late = jikanEnd(at(12, 0, 0, 998), 10);  // 12:00:10.998
+    const qint64 alarmTick = at(12, 0, 10, TickMargin);   // the alarm-begin tick's NowT
 
     QTest::newRow("idle, inside a second")
         << at(12, 0, 0, 400) << ini << none << none << at(12, 0, 1, TickMargin);
@@ -174,7 +161,7 @@ void TestTickSchedule::nextTick_data()
         << at(12, 0, 9, 999) << count << late << none << at(12, 0, 11, 1);
     // The tick that armed it showed all ten seconds; the next shows nine.
     QTest::newRow("counting, just armed at a tick")
-        << at(12, 0, 0, 4) << count << jikanEnd(at(12, 0, 0, 3), 10) << moment(at(12, 0, 0, 3))
+        << at(12, 0, 0, 4) << count << qint64(jikanEnd(at(12, 0, 0, 3), 10)) << at(12, 0, 0, 3)
         << at(12, 0, 1, 3 + TickMargin);
     QTest::newRow("counting, end on the current moment")
         << at(12, 0, 10, 0) << count << whole << none << at(12, 0, 10, TickMargin);
@@ -199,17 +186,14 @@ void TestTickSchedule::nextTick_data()
         << at(7, 15, 42, 250, 3) << count << jikan << none << at(7, 15, 42, 250, 3);
     QTest::newRow("resume after days asleep, alarm began")
         << at(7, 15, 42, 250, 3) << begin << whole << alarmTick << at(7, 15, 42, 250, 3);
-
-    QTest::newRow("counting with an end that is no moment")
-        << at(12, 0, 0, 400) << count << std::nan("") << none << at(12, 0, 1, TickMargin);
 }
 
 void TestTickSchedule::nextTick()
 {
     QFETCH(qint64, now);
     QFETCH(int, state);
-    QFETCH(double, EndT);
-    QFETCH(double, NowT);
+    QFETCH(qint64, EndT);
+    QFETCH(qint64, NowT);
     QFETCH(qint64, due);
     const std::int64_t got = NextTickAt(now, static_cast<TTimerST>(state), EndT, NowT);
     QCOMPARE(qint64(got), due);
@@ -219,9 +203,8 @@ void TestTickSchedule::nextTick()
 
 void TestTickSchedule::alarmTickFindsNowAtOrAfterEnd()
 {
-    // Every millisecond of a second, at dates near 1899, today, and far ahead, with the
-    // engine's own double arithmetic: the tick lands where Now() >= EndT holds, TickMargin
-    // after the first reading at which it does.
+    // Every millisecond of a second, at dates near 1899, today, and far ahead: the tick lands
+    // TickMargin after the first reading at which Now() >= EndT holds.
     const std::int64_t days[] = {at(0, 0, 0, 0) - 46'000 * MSecsPerDay,
                                  at(0, 0, 0, 0),
                                  at(0, 0, 0, 0) + 2'900'000 * MSecsPerDay};
@@ -229,14 +212,13 @@ void TestTickSchedule::alarmTickFindsNowAtOrAfterEnd()
         for (std::int64_t ms = 0; ms < 1000; ++ms) {
             for (int seconds : {1, 59, 3599}) {
                 const std::int64_t tick = day + 13 * 3'600'000 + ms;
-                const TDateTime EndT = jikanEnd(tick, seconds);
+                const std::int64_t EndT = jikanEnd(tick, seconds);
                 // From half a second before the last whole second, tick by tick to the alarm.
                 std::int64_t due = tick + seconds * 1000LL - 1500;
-                for (int i = 0; i < 3 && MomentOfMSecs(due) < EndT; ++i)
-                    due = NextTickAt(due, TTimerST::stCount, EndT, MomentOfMSecs(due));
-                QVERIFY2(MomentOfMSecs(due - TickMargin) >= EndT, qPrintable(QString::number(ms)));
-                QVERIFY2(MomentOfMSecs(due - TickMargin - 1) < EndT,
-                         qPrintable(QString::number(ms)));
+                for (int i = 0; i < 3 && due < EndT; ++i)
+                    due = NextTickAt(due, TTimerST::stCount, EndT, due);
+                QVERIFY2(due - TickMargin >= EndT, qPrintable(QString::number(ms)));
+                QVERIFY2(due - TickMargin - 1 < EndT, qPrintable(QString::number(ms)));
             }
         }
     }
@@ -281,7 +263,7 @@ void TestTickSchedule::countdownLooksAsBefore()
 
     // The alarm begins a few milliseconds after its moment, and every tick shows the clock's
     // second from at most a second before; no tick is more than about a second after the last.
-    const std::int64_t endMs = std::llround(now.engine.EndT * static_cast<double>(MSecsPerDay));
+    const std::int64_t endMs = now.engine.EndT;
     QVERIFY(now.alarmAt >= endMs && now.alarmAt <= endMs + TickMargin + 1);
     std::int64_t previous = tick;
     for (const std::int64_t t : now.tickTimes) {
@@ -370,10 +352,6 @@ void TestTickSchedule::localTimeRoundTrip()
                                      -MSecsPerDay * 700};
     for (const std::int64_t ms : readings) {
         QCOMPARE(qint64(MSecsOf(LocalTimeFromMSecs(ms))), qint64(ms));
-        const LocalTime lt = LocalTimeFromMSecs(ms);
-        QCOMPARE(MomentOfMSecs(ms),
-                 EncodeDate(lt.year, lt.month, lt.day)
-                     + EncodeTime(lt.hour, lt.min, lt.sec, lt.msec));
     }
 }
 

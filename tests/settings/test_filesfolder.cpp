@@ -1,5 +1,6 @@
 #include "settings/DoubleClickFile.h"
 #include "settings/FilesFolder.h"
+#include "settings/ProgramFiles.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 #include <QTest>
@@ -144,9 +145,9 @@ void TestFilesFolder::withoutHomeTheAccountsHomeCounts()
 void TestFilesFolder::filesFolderByPlace()
 {
     const EnvironmentVariable data("XDG_DATA_HOME", "/data");
-    QCOMPARE(FilesFolder(FilesPlace::BesideProgram, "/usr/lib/xqtm/XQTM"),
+    QCOMPARE(FilesFolder(FilesPlace::BesideProgram, ProgramFolderOf("/usr/lib/xqtm/XQTM")),
              std::string("/usr/lib/xqtm"));
-    QCOMPARE(FilesFolder(FilesPlace::UsersOwnFolder, "/usr/lib/xqtm/XQTM"),
+    QCOMPARE(FilesFolder(FilesPlace::UsersOwnFolder, ProgramFolderOf("/usr/lib/xqtm/XQTM")),
              std::string("/data/XQTimer"));
 }
 

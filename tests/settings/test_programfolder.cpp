@@ -57,7 +57,7 @@ private slots:
     void programFolderOf();
     void helpFileOf_data();
     void helpFileOf();
-    void executablePath();
+    void runningProgramFolder();
     void folderExists_data();
     void folderExists();
     void setWorkingFolder();
@@ -126,14 +126,14 @@ void TestProgramFolder::helpFileOf()
 {
     QFETCH(QString, program);
     QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(HelpFileOf(program.toStdString())), expected);
+    QCOMPARE(
+        QString::fromStdString(BesideProgram(ProgramFolderOf(program.toStdString()), "XQTM.chm")),
+        expected);
 }
 
-void TestProgramFolder::executablePath()
+void TestProgramFolder::runningProgramFolder()
 {
-    const QString program = QString::fromStdString(ExecutablePath());
-    QCOMPARE(program, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
-    QCOMPARE(QString::fromStdString(ProgramFolderOf(program.toStdString())),
+    QCOMPARE(QString::fromStdString(ProgramFolder()),
              QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
 }
 
@@ -297,10 +297,7 @@ void TestProgramFolder::findDoubleClickFile()
 
     const QString found = QString::fromStdString(FindDoubleClickFile(local(dPath)));
 
-    QCOMPARE(found,
-             expected.isEmpty()
-                 ? QString()
-                 : QLatin1Char('"') + folder + QLatin1Char('/') + expected + QLatin1Char('"'));
+    QCOMPARE(found, expected.isEmpty() ? QString() : folder + QLatin1Char('/') + expected);
     if (setup == QLatin1String("file named")) {
         QVERIFY(QFileInfo(folder).isFile());
         QCOMPARE(readBytes(folder), QByteArray("not a folder"));
@@ -311,11 +308,11 @@ void TestProgramFolder::findDoubleClickFile()
 
 void TestProgramFolder::doubleClickFileName()
 {
-    // A file in the double-click folder: the exact quoted form, with one "/" per join.
+    // A file in the double-click folder: its exact path, with one "/" per join.
     const QString folder = m_folder->filePath(DoubleClick);
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(writeBytes(folder + QStringLiteral("/メモ.txt"), QByteArray("memo")));
-    const std::string expected = "\"" + local(m_folder->path()) + "/ダブルクリック/メモ.txt\"";
+    const std::string expected = local(m_folder->path()) + "/ダブルクリック/メモ.txt";
     QCOMPARE(FindDoubleClickFile(local(m_folder->path())), expected);
 }
 
@@ -337,7 +334,7 @@ void TestProgramFolder::namesThatAreNotUtf8()
         ::close(fd);
     }
     // The stray byte sorts before the half-width kana ｱ and ﾝ, though its byte is larger.
-    QCOMPARE(FindDoubleClickFile(program), "\"" + folder + "/\xff.txt\"");
+    QCOMPARE(FindDoubleClickFile(program), folder + "/\xff.txt");
 }
 
 void TestProgramFolder::fileNameLess_data()

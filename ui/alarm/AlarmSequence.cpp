@@ -92,7 +92,7 @@ void AlarmSequence::AlarmBegin()
 void AlarmSequence::AlarmEnd()
 {
     if (!m_XQ.DCFile.empty())
-        m_opener.openFile(unquotedPath(m_XQ.DCFile));
+        m_opener.openFile(m_XQ.DCFile);
     if (m_XQ.UseSound) {
         if (m_MyMPlayer.open()) {
             m_MyMPlayer.play();

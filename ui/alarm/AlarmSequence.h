@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/AlarmHandler.h"
+#include "engine/AlarmHandler.h"
 
 #include <QObject>
 

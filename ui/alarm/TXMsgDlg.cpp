@@ -229,14 +229,13 @@ void TXMsgDlg::applyStored(const DialogGeometry &stored)
 
 int TXMsgDlg::ShowModal()
 {
-    m_modalResult = 0;
     setResult(0);
     if (!m_messageReady) {
         // The main window is held as the dialog will hold it, and the clock goes on.
         const InputHold hold(m_XQ);
         if (!waitForMessage()) {
-            m_modalResult = ResultCancel;
-            return m_modalResult;
+            setResult(ResultCancel);
+            return result();
         }
     }
     // A dialog shown before comes back where it was closed: the window manager may have put the
@@ -244,13 +243,12 @@ int TXMsgDlg::ShowModal()
     if (m_shownBefore && m_XQ.dialogGeometry.MHeight > 0)
         applyStored(m_XQ.dialogGeometry);
     FormShow();
-    exec();
-    if (m_modalResult == 0) {
+    if (exec() == 0) {
         // The loop ended without a close: the program is quitting.
-        m_modalResult = ResultCancel;
+        setResult(ResultCancel);
         hide();
     }
-    return m_modalResult;
+    return result();
 }
 
 void TXMsgDlg::closeWith(int result)
@@ -258,7 +256,6 @@ void TXMsgDlg::closeWith(int result)
     if (!isVisible())
         return;
     FormCloseQuery();
-    m_modalResult = result;
     done(result);
 }
 
@@ -269,9 +266,7 @@ void TXMsgDlg::BtnOKClick()
 
 void TXMsgDlg::BitBtn1Click()
 {
-    closeWith(ResultCancel);
-    m_modalResult = ResultAbort;
-    setResult(ResultAbort);
+    closeWith(ResultAbort);
 }
 
 void TXMsgDlg::reject()

@@ -55,7 +55,7 @@ public:
     // Shows the dialog modally, once the message is ready; returns 3 after Quit, else 2, and 2
     // also when the program quits before then.
     int ShowModal();
-    int ModalResult() const { return m_modalResult; }
+    int ModalResult() const { return result(); }
 
     // The message's view (REd) above the row of buttons (Panel1): OK, Quit (BitBtn1), Help
     // (Button2).
@@ -99,7 +99,6 @@ private:
     WhenFramed m_framed;
     TypingGuard m_guard;
     std::optional<DialogGeometry> m_pendingRestore;
-    int m_modalResult = 0;
     bool m_shownBefore = false;
     MessageReader m_readMessage;
     MessageLoad m_load;

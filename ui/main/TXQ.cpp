@@ -23,6 +23,7 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
     : QWidget(nullptr)
     , m_services(services)
     , m_engine(*this,
+               missingAlarm(),
                services.clock,
                std::move(weekdays),
                QCoreApplication::translate("DayCaption", DayCaptionPattern).toStdString())
@@ -39,7 +40,7 @@ TXQ::TXQ(Services services, WeekdayNames weekdays)
 
 TXQ::~TXQ() = default;
 
-void TXQ::FormCreate(const std::string &programPath, const std::string &filesFolder)
+void TXQ::FormCreate(const std::string &programFolder, const std::string &filesFolder)
 {
     m_engine.DateCaption();
 
@@ -67,7 +68,8 @@ void TXQ::FormCreate(const std::string &programPath, const std::string &filesFol
         resetError = std::current_exception();
     }
     XTimer->rearm();
-    m_helpFile = ProgramLanguage::helpFile(QString::fromStdString(HelpFileOf(programPath)));
+    m_helpFile = ProgramLanguage::helpFile(
+        QString::fromStdString(BesideProgram(programFolder, "XQTM.chm")));
     if (resetError)
         std::rethrow_exception(resetError);
 }
@@ -130,34 +132,38 @@ void TXQ::FormKeyDown(int key)
     }
 }
 
-// Every key of this window passes through eventFilter, first at the control that has the focus
-// and then, when that control leaves it, at the window itself.
+// Every key of the program passes through eventFilter, which looks at those of this window: first
+// at the control that has the focus and then, when that control leaves it, at the window itself.
 void TXQ::watchKeys()
 {
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (w->focusPolicy() != Qt::NoFocus)
-            w->installEventFilter(this);
-    }
+    qApp->installEventFilter(this);
 }
 
 bool TXQ::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick
-        && (watched == RBjikoku || watched == RBjikan)) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::MouseButtonDblClick)
+        || !watched->isWidgetType())
+        return false;
+    const auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() != this)
+        return false;
+    if (type == QEvent::MouseButtonDblClick) {
         // The mode button still gets its press, after the reset.
-        RBjikokuDblClick();
+        if (watched == RBjikoku || watched == RBjikan)
+            RBjikokuDblClick();
         return false;
     }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
 
     const auto &key = *static_cast<QKeyEvent *>(event);
     // A key starts at the focused control, or at the window when no control has the focus; there
     // the window previews it without taking it from the control.
-    const bool starts = watched != this || focusWidget() == nullptr;
+    const bool starts
+        = widget == this ? focusWidget() == nullptr : widget->focusPolicy() != Qt::NoFocus;
     if (starts) {
-        // The desktop's key for quitting a program ends it as the end button does.
+        // The desktop's key for quitting a program ends it as the end button does. A key here,
+        // not a shortcut, which would pass by the hold on the window while the alarm waits for
+        // its message.
         if (IsQuitKey(key)) {
             BtnEnd->click();
             return true;
@@ -166,9 +172,7 @@ bool TXQ::eventFilter(QObject *watched, QEvent *event)
         if (stepSpinner(watched, key))
             return true;
     }
-    if (watched == this)
-        return pressDefaultOrCancel(key);
-    return false;
+    return widget == this && pressDefaultOrCancel(key);
 }
 
 // Up and Down in a time field or on its spinner step the spinner.

@@ -49,10 +49,10 @@ public:
     TXQ(Services services, WeekdayNames weekdays);
     ~TXQ() override;
 
-    // The creation steps, for a program at programPath whose user's files are in filesFolder
+    // The creation steps, for a program in programFolder whose user's files are in filesFolder
     // (its own folder, or the user's; "" for none, when it could not be made). A stored time the
     // clock cannot hold reaches the caller once every step has run.
-    void FormCreate(const std::string &programPath, const std::string &filesFolder);
+    void FormCreate(const std::string &programFolder, const std::string &filesFolder);
     // Hides the window and saves the settings; a refused write reaches the caller.
     void FormDestroy();
     // Saves the settings from what the window last knew, asking the window system nothing: for
@@ -77,8 +77,8 @@ public:
     const std::string &soundFile() const { return m_soundFile; }
 
     // The folder of the user's files (the program's own, or the user's for the package) and what
-    // start-up found in it: the double-click file in double quotes (or ""), and whether a sound
-    // file was found.
+    // start-up found in it: the path of the double-click file (or ""), and whether a sound file
+    // was found.
     std::string dPath;
     std::string DCFile;
     bool UseSound = false;
@@ -141,8 +141,6 @@ public:
     int pnlBottomTop() const override;
     void showErrorBox(const std::string &text, int x, int y) override;
     void showInfoBox(const std::string &text, int x, int y) override;
-    void AlarmBegin() override;
-    void AlarmEnd() override;
 
     // Handlers.
     void BtnStartClick();
@@ -184,14 +182,13 @@ private:
     void placeInWorkArea();
     QSize startSize() const;
     void replayStartGeometry();
-    AlarmHandler &alarmHandler() const;
+    static AlarmHandler &missingAlarm();
     template<typename Id>
     auto *widgetOf(Id id) const;
 
     Services m_services;
     Countdown m_engine;
     FramedWindow m_outer;
-    AlarmHandler *m_alarm = nullptr;
     QString m_helpFile;
     // How the clock row writes its minutes and seconds, in the language the program speaks.
     QString m_clockDigits;

@@ -1,7 +1,7 @@
 #include "ui/main/TXQ.h"
 
+#include "engine/AlarmHandler.h"
 #include "platform/desktop/OkBoxes.h"
-#include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
@@ -153,27 +153,20 @@ void TXQ::showInfoBox(const std::string &text, int x, int y)
 
 void TXQ::setAlarmHandler(AlarmHandler &handler)
 {
-    m_alarm = &handler;
+    m_engine.setAlarmHandler(handler);
 }
 
-// An alarm without its steps is a program put together wrongly; it stops at once, in every build,
-// rather than go on without the alarm.
-AlarmHandler &TXQ::alarmHandler() const
+// The alarm's steps until setAlarmHandler. An alarm without them is a program put together
+// wrongly; it stops at once, in every build, rather than go on without the alarm.
+AlarmHandler &TXQ::missingAlarm()
 {
-    if (!m_alarm)
-        qFatal("TXQ: the alarm fell due before setAlarmHandler()");
-    return *m_alarm;
-}
-
-void TXQ::AlarmBegin()
-{
-    noteCounting();
-    alarmHandler().AlarmBegin();
-}
-
-void TXQ::AlarmEnd()
-{
-    alarmHandler().AlarmEnd();
+    class Missing final : public AlarmHandler
+    {
+        void AlarmBegin() override { AlarmEnd(); }
+        void AlarmEnd() override { qFatal("TXQ: the alarm fell due before setAlarmHandler()"); }
+    };
+    static Missing missing;
+    return missing;
 }
 
 void TXQ::BtnStartClick()

@@ -128,8 +128,6 @@ private slots:
 
     void opensExactlyThePath_data();
     void opensExactlyThePath();
-    void unquotedPathTakesTheQuotedText_data();
-    void unquotedPathTakesTheQuotedText();
     void fileUrlKeepsEveryByte_data();
     void fileUrlKeepsEveryByte();
 
@@ -278,32 +276,6 @@ void TestDesktopFileOpener::opensExactlyThePath()
     QVERIFY(QDir(m_workDir).isEmpty());
     QVERIFY(!QFile::exists(QDir(m_filesDir).filePath(QStringLiteral("canary"))));
     QCOMPARE(::unlink(path.constData()), 0);
-}
-
-void TestDesktopFileOpener::unquotedPathTakesTheQuotedText_data()
-{
-    QTest::addColumn<QByteArray>("DCFile");
-    QTest::addColumn<QByteArray>("path");
-    QTest::newRow("quoted path") << QByteArray("\"/opt/timer/a b.txt\"")
-                                 << QByteArray("/opt/timer/a b.txt");
-    QTest::newRow("utf-8") << QStringLiteral("\"/opt/timer/ダブルクリック/メモ.txt\"").toUtf8()
-                           << QStringLiteral("/opt/timer/ダブルクリック/メモ.txt").toUtf8();
-    QTest::newRow("Latin-1, bytes unchanged")
-        << QByteArray("\"/home/ren\xe9/caf\xe9.txt\"") << QByteArray("/home/ren\xe9/caf\xe9.txt");
-    QTest::newRow("quotes inside")
-        << QByteArray("\"/x/say \"hi\".txt\"") << QByteArray("/x/say \"hi\".txt");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("empty quotes") << QByteArray("\"\"") << QByteArray();
-    QTest::newRow("one quote") << QByteArray("\"") << QByteArray("\"");
-    QTest::newRow("unquoted") << QByteArray("/x/a.txt") << QByteArray("/x/a.txt");
-    QTest::newRow("opening quote only") << QByteArray("\"/x/a.txt") << QByteArray("\"/x/a.txt");
-}
-
-void TestDesktopFileOpener::unquotedPathTakesTheQuotedText()
-{
-    QFETCH(QByteArray, DCFile);
-    QFETCH(QByteArray, path);
-    QCOMPARE(QByteArray::fromStdString(unquotedPath(DCFile.toStdString())), path);
 }
 
 void TestDesktopFileOpener::fileUrlKeepsEveryByte_data()

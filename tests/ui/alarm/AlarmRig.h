@@ -216,7 +216,7 @@ struct BasicAlarmRig
         }
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, days);
         XQ->XTimer->stop();
-        XQ->FormCreate(folder.filePath("XQTM").toStdString(), folder.path().toStdString());
+        XQ->FormCreate(folder.path().toStdString(), folder.path().toStdString());
         XMsgDlg = std::make_unique<TXMsgDlg>(*XQ, help, clock, std::move(readMessage));
         XMsgDlg->FormCreate();
         sequence

@@ -451,6 +451,10 @@ void TestAlarmSequence::mainWindowHeldWhileTheAlarmWaits_data()
     });
     QTest::newRow("the end button's letter")
         << Action([](TXQ &XQ) { QTest::keyClick(&XQ, Qt::Key_C, Qt::AltModifier); });
+    QTest::newRow("the key for quitting") << Action([](TXQ &XQ) {
+        XQ.EdBS->setFocus();
+        QTest::keyClick(XQ.EdBS, Qt::Key_Q, Qt::ControlModifier);
+    });
     QTest::newRow("Space on the end button") << Action([](TXQ &XQ) {
         XQ.BtnEnd->setFocus();
         QTest::keyClick(XQ.BtnEnd, Qt::Key_Space);

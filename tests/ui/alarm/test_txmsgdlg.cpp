@@ -361,7 +361,7 @@ void TestTXMsgDlg::messageOnlyFromTheUsersFolder()
     FakeHelp help;
     TXQ XQ({clock, boxes, screens, help}, {"日", "月", "火", "水", "木", "金", "土"});
     XQ.XTimer->stop();
-    XQ.FormCreate((root + "/XQTM").toStdString(),
+    XQ.FormCreate(root.toStdString(),
                   folder.isEmpty() ? std::string() : (root + "/" + folder).toStdString());
     TXMsgDlg XMsgDlg(XQ, help, clock);
     XMsgDlg.FormCreate();

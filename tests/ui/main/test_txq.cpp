@@ -1,9 +1,9 @@
+#include "engine/AlarmHandler.h"
 #include "engine/Countdown.h"
 #include "engine/XQView.h"
 #include "platform/desktop/OkBoxes.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/ui/main/FakeServices.h"
-#include "ui/main/AlarmHandler.h"
 #include "ui/main/BalloonHint.h"
 #include "ui/main/DigitLabel.h"
 #include "ui/main/GlyphButton.h"
@@ -78,7 +78,7 @@ struct Rig
         XQ = std::make_unique<TXQ>(TXQ::Services{clock, boxes, screens, help}, Days);
         XQ->setAlarmHandler(alarm);
         XQ->XTimer->stop();
-        XQ->FormCreate(folder.filePath("XQTM").toStdString(), folder.path().toStdString());
+        XQ->FormCreate(folder.path().toStdString(), folder.path().toStdString());
     }
     void restart()
     {
@@ -561,11 +561,10 @@ void TestTXQ::anAlarmStepWithoutAHandlerStops()
         qInstallMessageHandler(nullptr);
         ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), STDERR_FILENO);
         TXQ window(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
-        XQView &view = window;
-        if (begin)
-            view.AlarmBegin();
-        else
-            view.AlarmEnd();
+        // The tick that finds the alarm's moment reached, or the tick after it.
+        window.engine().TimerST = begin ? TTimerST::stCount : TTimerST::stAlarmBegin;
+        window.engine().EndT = 0;
+        window.XTimerTimer();
         ::_exit(0);
     }
     int status = 0;
@@ -700,7 +699,7 @@ void TestTXQ::usersFilesApartFromTheProgram()
         = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
     rig.XQ->setAlarmHandler(rig.alarm);
     rig.XQ->XTimer->stop();
-    rig.XQ->FormCreate(program.filePath("XQTM").toStdString(), rig.folder.path().toStdString());
+    rig.XQ->FormCreate(program.path().toStdString(), rig.folder.path().toStdString());
 
     QVERIFY(rig.XQ->RBjikoku->isChecked());
     QVERIFY(QDir(rig.folder.filePath("ダブルクリック")).exists());
@@ -804,7 +803,7 @@ void TestTXQ::noFolderStartsWithTheDefaults()
     rig.XQ
         = std::make_unique<TXQ>(TXQ::Services{rig.clock, rig.boxes, rig.screens, rig.help}, Days);
     rig.XQ->XTimer->stop();
-    rig.XQ->FormCreate(rig.folder.filePath("XQTM").toStdString(), std::string());
+    rig.XQ->FormCreate(rig.folder.path().toStdString(), std::string());
     QVERIFY(rig.XQ->RBjikan->isChecked());
     QCOMPARE(rig.jikan(), "0:3:0");
     QVERIFY(rig.XQ->DCFile.empty());
