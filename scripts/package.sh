@@ -8,9 +8,8 @@
 # Installs what building and checking need first (with sudo when not root). Uncommitted changes
 # are not in the package: it is built from a clean copy of HEAD made with git archive, and its
 # version is the one of HEAD's debian/changelog. Everything the build and the checks say goes to
-# standard error; standard output gets the path of each .deb, one a line, the program's first.
-# XQ_PACKAGE_BUILD_ONLY=1 builds the binary packages alone, without the source package and the
-# checks (scripts/check-reproducible.sh builds them again so).
+# standard error; standard output gets paths, one a line: the source package's .dsc, then each
+# .deb, the program's first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$here/build-package}
@@ -32,16 +31,12 @@ source=$work/xqtm-$version
 mkdir "$source"
 git archive "$head" | tar -x -C "$source"
 
-only_build=${XQ_PACKAGE_BUILD_ONLY:-}
-if [ -n "$only_build" ]; then
-    (cd "$source" && dpkg-buildpackage -us -uc -b)
-else
-    (cd "$source" && dpkg-buildpackage -us -uc -F)
-fi
+(cd "$source" && dpkg-buildpackage -us -uc -F)
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+dsc=$out/xqtm_${version}.dsc
 debs=("$out/xqtm_${version}_$arch.deb" "$out/xqtm-help_${version}_all.deb")
 changes=$out/xqtm_${version}_$arch.changes
 # The packages, the debug symbols (xqtm-dbgsym), the source package, the .buildinfo and the
@@ -50,22 +45,19 @@ rm -f "$out"/xqtm*_"$version"[._]*
 for f in "$work"/*.deb "$work"/*.ddeb "$work"/*.dsc "$work"/*.tar.* "$work"/*.buildinfo "$work"/*.changes; do
     [ -e "$f" ] && mv -f "$f" "$out/"
 done
-for deb in "${debs[@]}"; do
-    [ -f "$deb" ] || { echo "$me: dpkg-buildpackage made no $deb" >&2; exit 1; }
-    echo "$me: built $deb" >&2
+for f in "$dsc" "${debs[@]}"; do
+    [ -f "$f" ] || { echo "$me: dpkg-buildpackage made no $f" >&2; exit 1; }
+    echo "$me: built $f" >&2
 done
-if [ -n "$only_build" ]; then
-    printf '%s\n' "${debs[@]}" >&3
-    exit 0
-fi
 
 status=0
 echo "== lintian" >&2
 # The Standards-Version is that of Debian 13; Debian 12's lintian, which knows only the versions
 # before it, would call it too new.
 lintian_options=(--fail-on "error,warning" --display-info)
-standards=$(git show "$head:debian/control" | sed -n 's/^Standards-Version: *//p')
-if ! grep -q "\"version\" *: *\"$standards\(\.0\)\?\"" /usr/share/lintian/data/debian-policy/releases.json; then
+standards=$(git show "$head:debian/control" 2>/dev/null | sed -n 's/^Standards-Version: *//p') || standards=""
+known=/usr/share/lintian/data/debian-policy/releases.json
+if [ -n "$standards" ] && [ -f "$known" ] && ! grep -q "\"version\" *: *\"$standards\(\.0\)\?\"" "$known"; then
     echo "$me: this lintian does not know Standards-Version $standards; newer-standards-version is not reported" >&2
     lintian_options+=(--suppress-tags newer-standards-version)
 fi
@@ -79,5 +71,5 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.xqtimer.XQTim
 echo "== desktop-file-validate" >&2
 desktop-file-validate "$root/usr/share/applications/io.github.xqtimer.XQTimer.desktop" || status=1
 [ "$status" -eq 0 ] && echo "$me: all checks passed; the packages are in $out" >&2
-printf '%s\n' "${debs[@]}" >&3
+printf '%s\n' "$dsc" "${debs[@]}" >&3
 exit "$status"
