@@ -41,7 +41,8 @@ void writeLittle32(std::vector<unsigned char> &bytes, std::size_t pos, std::uint
 void writeBig32(std::vector<unsigned char> &bytes, std::size_t pos, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        bytes[pos + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * (3 - i)));
+        bytes[pos + static_cast<std::size_t>(i)]
+            = static_cast<unsigned char>(value >> (8 * (3 - i)));
 }
 
 } // namespace
@@ -103,13 +104,15 @@ int main(int argc, char **argv)
         pos += 4 + length;
     }
     if (stamped != 1)
-        return fail(file, "its #SYSTEM object has " + std::to_string(stamped) + " timestamps, not one");
+        return fail(file,
+                    "its #SYSTEM object has " + std::to_string(stamped) + " timestamps, not one");
     writeBig32(bytes, 0x10, stamp);
 
     const std::string written = file + ".stamped";
     {
         std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char *>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::remove(written.c_str());
