@@ -22,13 +22,14 @@ packages=(
 # warns on standard error at every start. strace kills a settings save at each of its system
 # calls. The start-up benchmark puts the accessibility bus (at-spi2-core) on its session bus, as a
 # desktop has it. The package's own tests (debian/tests) run under autopkgtest in a root that
-# mmdebstrap makes, and a second build of the package checks that it comes out the same
+# mmdebstrap makes (for a user other than root, in a user namespace of the user's subordinate
+# ids, which uidmap maps), and a second build of the package checks that it comes out the same
 # (faketime).
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin strace
-               at-spi2-core autopkgtest mmdebstrap)
+               at-spi2-core autopkgtest mmdebstrap uidmap)
     # The desktops that the alarm is tested on (tests/e2e/desktop.sh): Xfce's window manager,
     # KWin on X11 and on Wayland with XWayland and Plasma's shell (whose panel holds its
     # notification server; its shell package is plasma-desktop-data, and as a Wayland client it
