@@ -4,7 +4,7 @@
 # build runs in a build folder of another name and length, 31 hours later by its clock
 # (faketime), in another time zone, with another umask and, when this runs as root, as
 # another user (nobody); the options of the first build (DEB_BUILD_OPTIONS, DEB_BUILD_PROFILES)
-# are taken over from the environment. Says which files in which package differ, if any.
+# and PATH are taken over from the environment. Says which files in which package differ, if any.
 #   scripts/check-reproducible.sh SOURCE.dsc PACKAGE.deb...
 set -euo pipefail
 me=check-reproducible.sh
@@ -41,7 +41,7 @@ umask_now=$(umask)
 case $umask_now in 0002 | 002) other_umask=0022 ;; *) other_umask=0002 ;; esac
 
 # shellcheck disable=SC2016 # expanded by the inner shell
-"${as[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$folder" TMPDIR="$folder" LANG=C.UTF-8 \
+"${as[@]}" env -i PATH="$PATH" HOME="$folder" TMPDIR="$folder" LANG=C.UTF-8 \
     TZ=Pacific/Kiritimati DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-}" \
     DEB_BUILD_PROFILES="${DEB_BUILD_PROFILES:-}" \
     faketime -f +31h bash -c 'set -e; umask "$1"; cd "$2"
