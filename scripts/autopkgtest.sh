@@ -55,11 +55,12 @@ WRAPPER
     export PATH="$tmp/bin:$PATH"
 fi
 
-rm -rf "$output" "$output.summary"
+rm -rf "$output"
 status=0
 # The root has no package lists (mmdebstrap removes them): --apt-upgrade fetches them first.
-autopkgtest --apt-upgrade --output-dir="$output" --summary="$output.summary" "$@" -- \
+autopkgtest --apt-upgrade --output-dir="$output" --summary="$tmp/summary" "$@" -- \
     unshare --release "$release" --arch "$arch" --tarball "$tarball" >&2 || status=$?
 echo "$me: summary (autopkgtest exited with $status):" >&2
-sed 's/^/    /' "$output.summary" >&2 || true
+sed 's/^/    /' "$tmp/summary" >&2 || true
+[ ! -d "$output" ] || cp "$tmp/summary" "$output/summary" 2>/dev/null || true
 exit "$status"
