@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit, widget and end-to-end tests, the fuzzers, the
-# formatting check, and the Debian package with its checks and the end-to-end test of what it
-# installs.
+# formatting check, and the Debian packages with their checks, a second build that must give the
+# same packages, and the end-to-end tests of what they install.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -18,9 +18,17 @@ cmake -S . -B build-fuzz -G Ninja -DXQ_FUZZ=ON -DXQ_WERROR=ON -DCMAKE_CXX_COMPIL
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure
 
-# The Debian package of the committed tree, checked by lintian, appstreamcli and
-# desktop-file-validate; its tests ran above, so the package build leaves them out. Then the
-# program as the package installs it, run by an unprivileged user and by root. package.sh names the
-# .deb it built, whose version is HEAD's, which the working tree's may not be.
-deb=$(DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck scripts/package.sh build-package)
-tests/package/test_installed.sh "$deb"
+# The Debian packages of the committed tree, and its source package, checked by lintian,
+# appstreamcli and desktop-file-validate; their tests ran above, so the package build leaves them
+# out. Then: a second build, in another folder, time, time zone, umask and user, gives the same
+# .debs; the program as the packages install it, unpacked here and run by an unprivileged user and
+# by root; and the package's own tests (debian/tests) under autopkgtest in a throwaway Debian root.
+# package.sh names what it built, whose version is HEAD's, which the working tree's may not be.
+export DEB_BUILD_OPTIONS="nocheck parallel=$jobs" DEB_BUILD_PROFILES=nocheck
+paths=$(scripts/package.sh build-package)
+mapfile -t built <<<"$paths"
+dsc=${built[0]}
+debs=("${built[@]:1}")
+scripts/check-reproducible.sh "$dsc" "${debs[@]}"
+tests/package/test_installed.sh "${debs[@]}"
+scripts/autopkgtest.sh "$dsc" "${debs[@]}"

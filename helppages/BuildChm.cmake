@@ -1,6 +1,7 @@
 # cmake -DSOURCE=<help folder> -DWORK=<folder> -DOUTPUT=<help file> -DCODEPAGE=<iconv name>
 #       -DCHMCMD=<chmcmd> -DICONV=<iconv> -DVERSION=<program version>
-#       -DFILES=<files under SOURCE> -P BuildChm.cmake
+#       -DFILES=<files under SOURCE> -DSTAMP=<chmstamp> -DSOURCE_TIME=<seconds since 1970>
+#       -P BuildChm.cmake
 # The project, contents and index files are kept in UTF-8 here; the help compiler takes them in
 # the code page of the file's language (Shift_JIS for Japanese, Windows-1252 for English), as
 # the viewer reads them back. The project file names OUTPUT's file name as its compiled file.
@@ -32,12 +33,19 @@ foreach(name IN LISTS FILES)
   endif()
 endforeach()
 
+# chmcmd stores the absolute path of each page that the project's [ALIAS] section maps: given the
+# project as /proc/self/cwd/XQTM.hhp, that path is /proc/self/cwd/pages/..., wherever the build
+# runs. The time it stamps in is set afterwards.
 get_filename_component(compiled "${OUTPUT}" NAME)
-execute_process(COMMAND "${CHMCMD}" --no-html-scan XQTM.hhp
+execute_process(COMMAND "${CHMCMD}" --no-html-scan /proc/self/cwd/XQTM.hhp
                 WORKING_DIRECTORY "${WORK}" OUTPUT_VARIABLE log ERROR_VARIABLE log
                 RESULT_VARIABLE failed)
 # chmcmd reports a bad project on standard output and may still exit with 0.
 if(failed OR NOT EXISTS "${WORK}/${compiled}" OR log MATCHES "[Ee]rror|not found|[Ww]arning")
   message(FATAL_ERROR "chmcmd could not build ${compiled} from ${SOURCE}:\n${log}")
+endif()
+execute_process(COMMAND "${STAMP}" "${WORK}/${compiled}" "${SOURCE_TIME}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "the build time in ${compiled} could not be set")
 endif()
 file(COPY_FILE "${WORK}/${compiled}" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -21,12 +21,15 @@ packages=(
 # run the program under ja_JP.UTF-8 and en_US.UTF-8 (locales-all): without those locales Qt 6.8
 # warns on standard error at every start. strace kills a settings save at each of its system
 # calls. The start-up benchmark puts the accessibility bus (at-spi2-core) on its session bus, as a
-# desktop has it.
+# desktop has it. The package's own tests (debian/tests) run under autopkgtest in a root that
+# mmdebstrap makes (for a user other than root, in a user namespace of the user's subordinate
+# ids, which uidmap maps), and a second build of the package checks that it comes out the same
+# (faketime).
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-dev clang-format-19 locales-all
                xvfb xauth openbox xdotool faketime tzdata imagemagick x11-apps x11-utils file
                libxcb-damage0-dev desktop-file-utils libglib2.0-bin dbus-daemon dbus-bin strace
-               at-spi2-core)
+               at-spi2-core autopkgtest mmdebstrap uidmap)
     # The desktops that the alarm is tested on (tests/e2e/desktop.sh): Xfce's window manager,
     # KWin on X11 and on Wayland with XWayland and Plasma's shell (whose panel holds its
     # notification server; its shell package is plasma-desktop-data, and as a Wayland client it
@@ -42,12 +45,13 @@ if [ "${1:-}" = "--test" ]; then
     esac
 fi
 # The package: the tools that build it from the committed tree and check it, build-essential (which
-# every package build depends on), and every build dependency that debian/control names (its
-# versions, architectures and profiles left out).
+# every package build depends on), and every build dependency that debian/control names, those of
+# the architecture-independent package too (their versions, architectures and profiles left out).
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--package" ]; then
     packages+=(git dpkg-dev build-essential lintian appstream desktop-file-utils)
     mapfile -t -O "${#packages[@]}" packages < <(
-        sed -n '/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;p}' "$here/debian/control" |
+        awk '/^[^ ]/ { field = ($1 == "Build-Depends:" || $1 == "Build-Depends-Indep:"); sub(/^[^ ]+/, "") }
+             field' "$here/debian/control" |
             tr ',' '\n' | sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g' |
             sed 's/^[[:space:]]*//; s/[[:space:]]*$//; s/^debhelper-compat$/debhelper/' | sed '/^$/d')
 fi

@@ -163,9 +163,13 @@ pid=$(xdotool getwindowpid "$win")
 xdotool windowactivate --sync "$win"
 wait_focus "$win"
 xdotool key ctrl+q
-launched_ended() { ! kill -0 "$pid" 2>/dev/null; }
+# Not this script's child, it stays a zombie until whoever adopted it reaps it: that counts as
+# ended. The state is the field after the command's name, which is in parentheses.
+state() { sed 's/.*) //; s/ .*//' "/proc/$pid/stat" 2>/dev/null; }
+launched_ended() { local s; s=$(state); [ -z "$s" ] || [ "$s" = Z ] || [ "$s" = X ]; }
 wait_for "the program started from the menu entry to end" launched_ended ||
-    fail "the program started from the menu entry did not end"
+    fail "the program started from the menu entry did not end (process $pid, state $(state):" \
+        "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))"
 echo "the menu entry started the program, which quit on Ctrl+Q"
 
 # --open-folder, as the menu entry's action runs it: the folder is made where XDG_DATA_HOME says

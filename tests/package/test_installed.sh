@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# The Debian package as it is installed, end to end: unpacked into a throwaway root, its command
-# usr/bin/xqtm is run by an unprivileged user (nobody when this runs as root, else the caller) and
-# then by root, each with a fresh home folder, in a private X session (installed_session.sh). The
-# program keeps the user's files in the user's own folder and never writes under the root: its
-# files, sizes, modes, owners and times are the same afterwards.
-#   tests/package/test_installed.sh PACKAGE.deb
+# The Debian packages as they are installed, end to end: unpacked into a throwaway root (or, with
+# --installed, as the system has them installed, as Debian's CI runs it: debian/tests), the
+# command usr/bin/xqtm is run by an unprivileged user (nobody when this runs as root, else the
+# caller) and then by root, each with a fresh home folder, in a private X session
+# (installed_session.sh). The program keeps the user's files in the user's own folder and never
+# writes under the root (with --installed, under /usr and /etc): its files, sizes, modes, owners
+# and times are the same afterwards.
+#   tests/package/test_installed.sh PACKAGE.deb...   (xqtm and xqtm-help)
+#   tests/package/test_installed.sh --installed
 set -euo pipefail
-deb=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 me=test_installed.sh
 fail() { echo "$me: FAIL: $*" >&2; exit 1; }
+[ $# -gt 0 ] || { echo "usage: $me PACKAGE.deb... | --installed" >&2; exit 2; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
-root="$tmp/root"
-dpkg-deb -x "$deb" "$root"
+if [ "$1" = --installed ]; then
+    root=""
+    watched=(/usr /etc)
+else
+    root="$tmp/root"
+    for deb in "$@"; do
+        dpkg-deb -x "$deb" "$root"
+    done
+    watched=("$root")
+fi
 # Everything the user's session reads, where every user can read it.
 kit="$tmp/kit"
 mkdir "$kit"
@@ -23,7 +34,7 @@ cp "$here/installed_session.sh" "$here/../e2e/xsession.sh" "$here/../e2e/fixture
 chmod -R a+rX "$kit"
 
 listing() {
-    find "$root" -printf '%P %y %s %m %U:%G %T@ %l\n' | LC_ALL=C sort
+    find "${watched[@]}" -xdev -printf '%p %y %s %m %U:%G %T@ %l\n' | LC_ALL=C sort
 }
 listing >"$tmp/before"
 
@@ -51,5 +62,5 @@ else
 fi
 
 listing >"$tmp/after"
-diff -u "$tmp/before" "$tmp/after" >&2 || fail "the program changed files under the installed root"
-echo "$me: nothing under the installed root was written"
+diff -u "$tmp/before" "$tmp/after" >&2 || fail "the program changed files under ${watched[*]}"
+echo "$me: nothing under ${watched[*]} was written"

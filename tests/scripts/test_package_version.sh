@@ -2,7 +2,8 @@
 # scripts/package.sh in a small repository of its own, with stand-ins for the Debian tools that
 # build and check the package: the package's version is the one of HEAD's debian/changelog, which
 # the tree it builds has, whatever the working tree's or the index's changelog says; standard
-# output is one line, the path of that .deb, and the build's own output goes to standard error.
+# output is the paths of that version's .dsc and .debs, one a line, and the build's own output
+# goes to standard error.
 set -euo pipefail
 script=$1
 tmp=$(mktemp -d)
@@ -10,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 
-# The stand-ins note what they were given in $tmp/trace. dpkg-buildpackage puts what a binary build
+# The stand-ins note what they were given in $tmp/trace. dpkg-buildpackage puts what a full build
 # makes beside the tree it builds, named by that tree's changelog, and talks on standard output
 # as the real one does.
 bin=$tmp/bin
@@ -21,8 +22,9 @@ set -e
 v=$(dpkg-parsechangelog -SVersion)
 a=$(dpkg-architecture -qDEB_HOST_ARCH)
 echo "dpkg-buildpackage: info: source version $v"
-echo "dpkg-buildpackage $v" >>"$TRACE"
-for f in xqtm_${v}_$a.deb xqtm-dbgsym_${v}_$a.deb xqtm_${v}_$a.buildinfo xqtm_${v}_$a.changes; do
+echo "dpkg-buildpackage $v $*" >>"$TRACE"
+for f in xqtm_${v}.dsc xqtm_${v}.tar.xz xqtm_${v}_$a.deb xqtm-help_${v}_all.deb xqtm-dbgsym_${v}_$a.deb \
+    xqtm_${v}_$a.buildinfo xqtm_${v}_$a.changes; do
     : >"../$f"
 done
 EOF
@@ -78,10 +80,12 @@ while IFS='|' read -r name version says; do
     status=0
     (cd "$tmp" && repo/scripts/package.sh) >"$tmp/out" 2>"$tmp/err" || status=$?
     [ "$status" = 0 ] || fail "$name: exit status $status: $(cat "$tmp/err")"
-    [ "$(cat "$tmp/out")" = "$deb" ] || fail "$name: printed '$(cat "$tmp/out")', not $deb"
-    [ -f "$deb" ] || fail "$name: no $deb"
+    printed=$(printf '%s\n' "$out/xqtm_$version.dsc" "$deb" "$out/xqtm-help_${version}_all.deb")
+    [ "$(cat "$tmp/out")" = "$printed" ] || fail "$name: printed '$(cat "$tmp/out")', not $printed"
+    while read -r f; do [ -f "$f" ] || fail "$name: no $f"; done <<<"$printed"
     [ "$(grep -c '^dpkg-buildpackage ' "$tmp/trace")" = 1 ] || fail "$name: not one build: $(cat "$tmp/trace")"
-    grep -qx "dpkg-buildpackage $version" "$tmp/trace" || fail "$name: built $(cat "$tmp/trace")"
+    grep -qx "dpkg-buildpackage $version .*-F" "$tmp/trace" ||
+        fail "$name: not a full build (source and binaries) of $version: $(cat "$tmp/trace")"
     grep -qx "lintian .* $out/xqtm_${version}_$arch.changes" "$tmp/trace" ||
         fail "$name: lintian did not check the .changes: $(cat "$tmp/trace")"
     grep -q "^dpkg-deb -x $deb " "$tmp/trace" || fail "$name: did not unpack $deb: $(cat "$tmp/trace")"
