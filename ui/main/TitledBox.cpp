@@ -12,17 +12,10 @@
 
 namespace {
 
-// Fusion's frame picture, packed by the build from Qt's own, kept in the pixmap cache as Fusion
-// keeps it.
+// Fusion's frame picture, packed by the build from Qt's own.
 QPixmap fusionFramePicture()
 {
-    static const QString key = QStringLiteral("xq-titledbox-fusion-frame");
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = QPixmap::fromImage(Picture(QStringLiteral(":/pictures/fusion-groupbox")));
-        QPixmapCache::insert(key, picture);
-    }
-    return picture;
+    return QPixmap::fromImage(Picture(QStringLiteral(":/pictures/fusion-groupbox")));
 }
 
 } // namespace
@@ -41,12 +34,30 @@ void TitledBox::paintEvent(QPaintEvent *event)
         QGroupBox::paintEvent(event);
         return;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    // Fusion keeps its frame picture in the pixmap cache under a name of its own and reads the
+    // file only when the cache has none: given the packed picture there, it draws as ever.
+    static const QString key = QStringLiteral("fusion_groupbox");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture))
+        QPixmapCache::insert(key, fusionFramePicture());
+    QGroupBox::paintEvent(event);
+#else
+    // Fusion reads its frame picture from the file at each frame it draws (its own cache of
+    // files holds it then): the frame is drawn here instead, as Fusion draws it, and the rest of
+    // the box by Fusion.
+    static const QString key = QStringLiteral("xq-titledbox-fusion-frame");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = fusionFramePicture();
+        QPixmapCache::insert(key, picture);
+    }
     QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     if (option.subControls & QStyle::SC_GroupBoxFrame) {
-        // Fusion's frame: its picture stretched between 6-pixel borders, below the title's line
-        // (a box with neither title nor check box keeps only the 3-pixel margin).
+        // The picture stretched between 6-pixel borders, below the title's line (a box with
+        // neither title nor check box keeps only the 3-pixel margin).
         const int margin = 3;
         const int top = !isCheckable() && title().isEmpty()
                             ? margin
@@ -55,9 +66,9 @@ void TitledBox::paintEvent(QPaintEvent *event)
                                   + margin;
         const QRect frame
             = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
-        qDrawBorderPixmap(
-            &painter, frame.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), fusionFramePicture());
+        qDrawBorderPixmap(&painter, frame.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), picture);
         option.subControls &= ~QStyle::SC_GroupBoxFrame;
     }
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
+#endif
 }

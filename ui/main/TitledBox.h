@@ -7,10 +7,11 @@
 // Return and Enter too under GNOME's and Xfce's, where Enter in a field inside it then never
 // reaches the window. Here those keys go on to the window like any other.
 //
-// Under the Fusion style it also draws its frame itself, with the style's own frame picture and
-// the style's own geometry: Fusion loads that picture through an image reader, which looks
-// through every image-format plugin on the machine before it reads the PNG. Packed by the build
-// (resources/Picture.h), it needs no decoder, and the window's first frame waits for none.
+// Under the Fusion style it gives Fusion its frame picture, packed by the build
+// (resources/Picture.h): Fusion reads that picture through an image reader, which looks through
+// every image-format plugin on the machine before it reads the PNG, so the window's first frame
+// would wait for them. Qt 6.5 and later take the picture from the pixmap cache; before, the box
+// draws its frame itself, with Fusion's geometry.
 class TitledBox final : public QGroupBox
 {
     Q_OBJECT

@@ -109,15 +109,19 @@ void TestTitledBox::drawnAsTheStyleDrawsIt()
         box.render(&image);
         return image;
     };
+    // The plain box first, with nothing in the cache: what the style draws from its own file.
+    QPixmapCache::clear();
+    QGroupBox plain;
+    const QImage expected = draw(plain);
     QPixmapCache::clear();
     TitledBox ours;
     const QImage first = draw(ours);
-    QGroupBox plain;
-    const QImage expected = draw(plain);
     QCOMPARE(first.size(), expected.size());
     QVERIFY(first == expected);
-    // Drawn again, from the picture kept in the cache.
+    // Drawn again, from the picture kept in the cache, and a plain box beside it.
     QVERIFY(draw(ours) == expected);
+    QGroupBox another;
+    QVERIFY(draw(another) == expected);
 }
 
 QTEST_MAIN(TestTitledBox)
