@@ -12,10 +12,15 @@
 
 namespace {
 
-// Fusion's frame picture, packed by the build from Qt's own.
-QPixmap fusionFramePicture()
+// Fusion's frame picture, packed by the build from Qt's own, kept in the pixmap cache under key.
+QPixmap fusionFramePicture(const QString &key)
 {
-    return QPixmap::fromImage(Picture(QStringLiteral(":/pictures/fusion-groupbox")));
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap::fromImage(Picture(QStringLiteral(":/pictures/fusion-groupbox")));
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
 }
 
 } // namespace
@@ -37,21 +42,13 @@ void TitledBox::paintEvent(QPaintEvent *event)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     // Fusion keeps its frame picture in the pixmap cache under a name of its own and reads the
     // file only when the cache has none: given the packed picture there, it draws as ever.
-    static const QString key = QStringLiteral("fusion_groupbox");
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture))
-        QPixmapCache::insert(key, fusionFramePicture());
+    fusionFramePicture(QStringLiteral("fusion_groupbox"));
     QGroupBox::paintEvent(event);
 #else
     // Fusion reads its frame picture from the file at each frame it draws (its own cache of
     // files holds it then): the frame is drawn here instead, as Fusion draws it, and the rest of
     // the box by Fusion.
-    static const QString key = QStringLiteral("xq-titledbox-fusion-frame");
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = fusionFramePicture();
-        QPixmapCache::insert(key, picture);
-    }
+    const QPixmap picture = fusionFramePicture(QStringLiteral("xq-titledbox-fusion-frame"));
     QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
